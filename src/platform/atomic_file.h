@@ -1,0 +1,34 @@
+// Writing a small text file as a whole: the lines go to a temporary file in
+// the same folder, which replaces the old file only once everything is
+// written, so a failure at any step leaves the old file byte for byte.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace gribolin {
+
+class AtomicTextFile {
+ public:
+  ~AtomicTextFile();
+
+  // Creates the folder when missing, and refuses a file or folder that is
+  // marked read-only (even for a user whose rights would override the mark).
+  IoResult open(const std::string& path);
+  // Writes `text` and the line ending CR LF, as single bytes.
+  IoResult writeLine(const std::string& text);
+  // Puts the new file in place.  After a failed open or write it only drops
+  // the temporary file.
+  IoResult close();
+
+ private:
+  void discard();
+  std::string path_;
+  std::string tempPath_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace gribolin

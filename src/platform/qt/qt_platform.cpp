@@ -1,0 +1,650 @@
+#include "platform/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTime>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/atomic_file.h"
+#include "platform/palette.h"
+#include "platform/random.h"
+
+#if defined(GRIBOLIN_HAVE_XSS)
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+#endif
+
+static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
+
+namespace gribolin {
+
+namespace {
+
+QColor toQColor(COLORREF c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+
+float twipsPerPixel() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal dpi = screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
+  return static_cast<float>(1440.0 / (dpi > 0 ? dpi : 96.0));
+}
+
+int toPixels(float twips, float tpp) { return static_cast<int>(std::nearbyint(twips / tpp)); }
+
+// Everything a backend widget reports goes through here, so the widgets stay
+// translators: they turn a Qt event into one of our events and nothing more.
+class EventRelay {
+ public:
+  EventSink* sink = nullptr;
+  bool deliver(Obj obj, EventName name, float x = 0, float y = 0) {
+    if (sink == nullptr || !sink->handles(obj, name)) return false;
+    sink->handle(Event{obj, name, x, y});
+    return true;
+  }
+  void key(Obj obj, const QKeyEvent* e) {
+    deliver(obj, EventName::KeyDown);
+    if (!e->text().isEmpty()) deliver(obj, EventName::KeyPress);
+  }
+  void mouse(Obj obj, EventName name, const QMouseEvent* e) {
+    const float tpp = twipsPerPixel();
+    deliver(obj, name, static_cast<float>(e->position().x()) * tpp, static_cast<float>(e->position().y()) * tpp);
+  }
+};
+
+// A picture holder: shows its picture at its own pixel place, takes the
+// focus, and keeps the pointer's moves over it to itself.
+class HolderWidget final : public QWidget {
+ public:
+  HolderWidget(QWidget* parent, Obj id, EventRelay& relay) : QWidget(parent), id_(id), relay_(relay) {
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  void setPicture(const QPixmap& p) {
+    picture_ = p;
+    update();
+  }
+  float left = 0, top = 0;  // exact twips, as given to Move
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+  }
+  void keyPressEvent(QKeyEvent* e) override { relay_.key(id_, e); }
+  void mousePressEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseDown, e); }
+  // Accepted and not passed on: the window under the holder must not see them.
+  void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+
+ private:
+  Obj id_;
+  EventRelay& relay_;
+  QPixmap picture_;
+};
+
+// A form.  The saver window keeps all its drawing in a backing image, so
+// that what a moving holder uncovers is restored as it was.
+class FormWidget final : public QWidget {
+ public:
+  FormWidget(Obj id, EventRelay& relay) : QWidget(nullptr), id_(id), relay_(relay) {}
+  QImage backing;
+  float left = 0, top = 0, width = 0, height = 0;  // twips
+  float currentX = 0, currentY = 0;
+  QColor foreColor = Qt::black;
+  QFont font;
+
+  void ensureBacking() {
+    if (backing.size() != size() && !size().isEmpty()) {
+      QImage fresh(size(), QImage::Format_RGB32);
+      fresh.fill(Qt::black);
+      QPainter p(&fresh);
+      p.drawImage(0, 0, backing);
+      backing = fresh;
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (backing.isNull()) return;
+    QPainter painter(this);
+    painter.drawImage(e->rect(), backing, e->rect());
+  }
+  void resizeEvent(QResizeEvent*) override {
+    if (id_ == Obj::Form1) ensureBacking();
+  }
+  void keyPressEvent(QKeyEvent* e) override { relay_.key(id_, e); }
+  void mousePressEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseDown, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    relay_.mouse(id_, EventName::MouseUp, e);
+    relay_.deliver(id_, EventName::Click);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseMove, e); }
+
+ private:
+  Obj id_;
+  EventRelay& relay_;
+};
+
+// Enter and Return press the focused button, as they do in a Windows dialog.
+class OkButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      animateClick();
+      return;
+    }
+    QPushButton::keyPressEvent(e);
+  }
+};
+
+}  // namespace
+
+struct QtPlatform::State {
+  QtPlatformOptions options;
+  std::unique_ptr<QApplication> app;
+  EventRelay relay;
+  std::map<Obj, FormWidget*> forms;
+  std::array<HolderWidget*, kHolderCount> holders{};
+  std::array<QPixmap, kStoreCount> stores;
+  QTimer* timer1 = nullptr;
+  QGroupBox* frame1 = nullptr;
+  QScrollBar* barra = nullptr;
+  QLabel* label1 = nullptr;
+  QPushButton* command1 = nullptr;
+  QTimer pacer;
+  QElapsedTimer clock;
+  RandomGenerator random;
+  AtomicTextFile file;
+  int cursorCount = 0;
+  bool cursorBlank = false;
+  bool inhibited = false;
+  uint dbusCookie = 0;
+  bool dbusInhibited = false;
+
+  HolderWidget* holder(Obj o) { return isHolder(o) ? holders[holderIndex(o)] : nullptr; }
+  FormWidget* form(Obj o) {
+    auto it = forms.find(o);
+    return it == forms.end() ? nullptr : it->second;
+  }
+
+  void loadPictures() {
+    if (!stores[0].isNull()) return;
+    for (int n = 0; n < kStoreCount; ++n) {
+      const QString name = QString(":/assets/Image1_%1.bmp").arg(n, 2, 10, QChar('0'));
+      stores[n] = QPixmap(name);
+      assert(!stores[n].isNull() && "every picture is built into the program");
+    }
+  }
+
+  void buildSaverWindow(FormWidget* w, const FormDesign& d);
+  void buildDialog(FormWidget* w, const FormDesign& d);
+  void setScreenSaverInhibited(bool on);
+};
+
+QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options) : d_(std::make_unique<State>()) {
+  d_->options = options;
+  d_->app = std::make_unique<QApplication>(argc, argv);
+  initResources();
+  QApplication::setQuitOnLastWindowClosed(false);
+  d_->pacer.setSingleShot(true);
+  d_->pacer.setTimerType(Qt::PreciseTimer);
+  d_->clock.start();
+}
+
+QtPlatform::~QtPlatform() {
+  for (auto& [obj, w] : d_->forms) delete w;
+  d_->forms.clear();
+  if (d_->inhibited) d_->setScreenSaverInhibited(false);
+  if (d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
+}
+
+void* QtPlatform::widgetOf(Obj obj) {
+  if (auto* f = d_->form(obj)) return static_cast<QWidget*>(f);
+  if (auto* h = d_->holder(obj)) return static_cast<QWidget*>(h);
+  switch (obj) {
+    case Obj::Frame1: return static_cast<QWidget*>(d_->frame1);
+    case Obj::barra: return static_cast<QWidget*>(d_->barra);
+    case Obj::Label1: return static_cast<QWidget*>(d_->label1);
+    case Obj::command1: return static_cast<QWidget*>(d_->command1);
+    default: return nullptr;
+  }
+}
+
+void QtPlatform::SetEventSink(EventSink* sink) { d_->relay.sink = sink; }
+
+ScreenSize QtPlatform::ScreenMetrics() {
+  const float tpp = twipsPerPixel();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize px = screen != nullptr ? screen->geometry().size() : QSize(640, 480);
+  return ScreenSize{static_cast<float>(px.width()) * tpp, static_cast<float>(px.height()) * tpp, tpp, tpp};
+}
+
+void QtPlatform::YieldToEvents(double waitUntil) {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // Paced: sleep in the event loop until the frame is due, waking for any
+  // event that comes meanwhile.
+  while (waitUntil > 0.0) {
+    const double left = waitUntil - Now();
+    if (left <= 0.0) break;
+    d_->pacer.start(std::max(1, static_cast<int>(left * 1000.0)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  d_->pacer.stop();
+}
+
+void QtPlatform::RunEventLoop() {
+  if (d_->forms.empty()) return;
+  QApplication::exec();
+}
+
+double QtPlatform::Now() { return static_cast<double>(d_->clock.nsecsElapsed()) / 1e9; }
+
+float QtPlatform::SecondsSinceMidnight() {
+  return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
+}
+
+void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
+  loadPictures();
+  const float tpp = twipsPerPixel();
+  // A tool window stays off the taskbar; the window manager gives it no frame.
+  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  w->setAttribute(Qt::WA_OpaquePaintEvent);
+  w->setAttribute(Qt::WA_NoSystemBackground);
+  w->setMouseTracking(true);
+  w->setFocusPolicy(Qt::StrongFocus);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, Qt::black);
+  w->setPalette(pal);
+  w->setAutoFillBackground(false);
+  if (d.hasIcon) w->setWindowIcon(QIcon(":/assets/gribolin.ico"));
+  QFont font(QString::fromStdString(d.fontName));
+  font.setPointSizeF(d.fontPoints);
+  font.setStyleStrategy(QFont::NoAntialias);
+  w->font = font;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    w->setScreen(screen);
+    w->setGeometry(screen->geometry());
+  }
+  w->left = 0;
+  w->top = 0;
+  w->width = static_cast<float>(w->geometry().width()) * tpp;
+  w->height = static_cast<float>(w->geometry().height()) * tpp;
+  w->ensureBacking();
+  for (const ControlDesign& c : d.controls) {
+    if (c.kind == ControlKind::Timer) {
+      timer1 = new QTimer(w);
+      timer1->setInterval(c.interval);
+      QObject::connect(timer1, &QTimer::timeout, [this] { relay.deliver(Obj::Timer1, EventName::Timer); });
+      timer1->start();
+    } else if (c.kind == ControlKind::PictureHolder) {
+      auto* h = new HolderWidget(w, c.id, relay);
+      holders[holderIndex(c.id)] = h;
+      const QPixmap& p = stores[c.picture];
+      h->setPicture(p);
+      h->left = c.left;
+      h->top = c.top;
+      h->setGeometry(toPixels(c.left, tpp), toPixels(c.top, tpp), p.width(), p.height());
+    }
+  }
+}
+
+void QtPlatform::State::buildDialog(FormWidget* w, const FormDesign& d) {
+  const float tpp = twipsPerPixel();
+  // No frame, no window menu, no taskbar entry.
+  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  w->setWindowTitle(QString::fromStdString(d.caption));
+  w->left = d.left;
+  w->top = d.top;
+  w->width = d.width;
+  w->height = d.height;
+  w->setGeometry(toPixels(d.left, tpp), toPixels(d.top, tpp), toPixels(d.width, tpp), toPixels(d.height, tpp));
+  std::map<Obj, QWidget*> made{{Obj::Form2, w}};
+  auto place = [&](QWidget* widget, const ControlDesign& c) {
+    widget->setGeometry(toPixels(c.left, tpp), toPixels(c.top, tpp), toPixels(c.width, tpp), toPixels(c.height, tpp));
+    made[c.id] = widget;
+  };
+  for (const ControlDesign& c : d.controls) {
+    QWidget* parent = made.count(c.container) != 0 ? made[c.container] : w;
+    const QString caption = QString::fromStdString(c.caption);
+    switch (c.kind) {
+      case ControlKind::Frame:
+        frame1 = new QGroupBox(caption, parent);
+        place(frame1, c);
+        break;
+      case ControlKind::ScrollBar:
+        barra = new QScrollBar(Qt::Horizontal, parent);
+        barra->setRange(c.min, c.max);
+        barra->setValue(c.value);
+        barra->setSingleStep(c.smallChange);
+        barra->setPageStep(c.largeChange);
+        // The value changes on a click and when a dragged thumb is let go,
+        // not while it is dragged.
+        barra->setTracking(false);
+        barra->setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(barra, &QScrollBar::valueChanged, [this] { relay.deliver(Obj::barra, EventName::Change); });
+        place(barra, c);
+        break;
+      case ControlKind::Label:
+        label1 = new QLabel(caption, parent);
+        if (c.border) label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+        if (c.centred) label1->setAlignment(Qt::AlignCenter);
+        place(label1, c);
+        break;
+      case ControlKind::Button:
+        command1 = new OkButton(caption, parent);
+        command1->setDefault(true);
+        QObject::connect(command1, &QPushButton::clicked, [this] { relay.deliver(Obj::command1, EventName::Click); });
+        place(command1, c);
+        break;
+      default: break;
+    }
+  }
+  if (command1 != nullptr && barra != nullptr) {
+    QWidget::setTabOrder(command1, barra);
+    QWidget::setTabOrder(barra, command1);
+  }
+}
+
+void QtPlatform::Load(const FormDesign& design) {
+  if (d_->form(design.id) != nullptr) return;
+  auto* w = new FormWidget(design.id, d_->relay);
+  d_->forms[design.id] = w;
+  if (design.id == Obj::Form1) {
+    d_->buildSaverWindow(w, design);
+  } else {
+    d_->buildDialog(w, design);
+  }
+  d_->relay.deliver(design.id, EventName::Load);
+}
+
+void QtPlatform::Show(const FormDesign& design) {
+  Load(design);
+  FormWidget* w = d_->form(design.id);
+  if (design.id == Obj::Form1) {
+    w->showFullScreen();
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+  } else {
+    w->show();
+    w->activateWindow();
+    if (d_->command1 != nullptr) d_->command1->setFocus();
+  }
+}
+
+void QtPlatform::Unload(Obj form) {
+  FormWidget* w = d_->form(form);
+  if (w == nullptr) return;
+  d_->forms.erase(form);
+  if (form == Obj::Form2) {
+    d_->frame1 = nullptr;
+    d_->barra = nullptr;
+    d_->label1 = nullptr;
+    d_->command1 = nullptr;
+  } else {
+    d_->holders.fill(nullptr);
+    d_->timer1 = nullptr;
+  }
+  w->hide();
+  w->deleteLater();
+  // With no window left the program has nothing more to do.
+  if (d_->forms.empty()) QCoreApplication::exit(0);
+}
+
+void QtPlatform::Refresh(Obj form) {
+  if (FormWidget* w = d_->form(form)) w->repaint();
+}
+
+HWND QtPlatform::hWnd(Obj form) { return reinterpret_cast<HWND>(d_->form(form)); }
+HDC QtPlatform::hDC(Obj form) { return reinterpret_cast<HDC>(d_->form(form)); }
+
+void QtPlatform::Move(Obj obj, float left, float top) {
+  const float tpp = twipsPerPixel();
+  if (HolderWidget* h = d_->holder(obj)) {
+    h->left = left;
+    h->top = top;
+    h->move(toPixels(left, tpp), toPixels(top, tpp));
+  } else if (FormWidget* w = d_->form(obj)) {
+    w->left = left;
+    w->top = top;
+    w->move(toPixels(left, tpp), toPixels(top, tpp));
+  }
+}
+
+float QtPlatform::Left(Obj obj) {
+  if (HolderWidget* h = d_->holder(obj)) return h->left;
+  if (FormWidget* w = d_->form(obj)) return w->left;
+  return 0;
+}
+
+float QtPlatform::Top(Obj obj) {
+  if (HolderWidget* h = d_->holder(obj)) return h->top;
+  if (FormWidget* w = d_->form(obj)) return w->top;
+  return 0;
+}
+
+float QtPlatform::Width(Obj obj) {
+  if (HolderWidget* h = d_->holder(obj)) return static_cast<float>(h->width()) * twipsPerPixel();
+  if (FormWidget* w = d_->form(obj)) return w->width;
+  return 0;
+}
+
+float QtPlatform::Height(Obj obj) {
+  if (HolderWidget* h = d_->holder(obj)) return static_cast<float>(h->height()) * twipsPerPixel();
+  if (FormWidget* w = d_->form(obj)) return w->height;
+  return 0;
+}
+
+void QtPlatform::SetPicture(Obj holder, int store) {
+  HolderWidget* h = d_->holder(holder);
+  if (h == nullptr || store < 0 || store >= kStoreCount) return;
+  const QPixmap& p = d_->stores[store];
+  h->setPicture(p);
+  h->resize(p.size());
+}
+
+void QtPlatform::SetCurrentX(Obj form, float x) {
+  if (FormWidget* w = d_->form(form)) w->currentX = x;
+}
+
+void QtPlatform::SetCurrentY(Obj form, float y) {
+  if (FormWidget* w = d_->form(form)) w->currentY = y;
+}
+
+void QtPlatform::SetForeColor(Obj form, COLORREF colour) {
+  if (FormWidget* w = d_->form(form)) w->foreColor = toQColor(colour);
+}
+
+void QtPlatform::PrintLine(Obj form, const std::string& text) {
+  FormWidget* w = d_->form(form);
+  if (w == nullptr || w->backing.isNull()) return;
+  const float tpp = twipsPerPixel();
+  const QFontMetrics metrics(w->font);
+  const int x = toPixels(w->currentX, tpp);
+  const int y = toPixels(w->currentY, tpp);
+  const QString line = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+  {
+    QPainter painter(&w->backing);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(w->font);
+    painter.setPen(w->foreColor);
+    painter.drawText(x, y + metrics.ascent(), line);
+  }
+  const QRect drawn = metrics.boundingRect(line).translated(x, y + metrics.ascent()).adjusted(-2, -2, 2, 2);
+  w->update(drawn.united(QRect(x, y, metrics.horizontalAdvance(line) + 1, metrics.height())));
+  // Like a printed line, the position moves to the start of the next line.
+  w->currentX = 0;
+  w->currentY += static_cast<float>(metrics.height()) * tpp;
+}
+
+void QtPlatform::SetValue(Obj control, int value) {
+  if (control != Obj::barra || d_->barra == nullptr) return;
+  // Only the user's changes raise Change, as with the Windows control.
+  const QSignalBlocker quiet(d_->barra);
+  d_->barra->setValue(value);
+}
+
+void QtPlatform::SetMin(Obj control, int value) {
+  if (control != Obj::barra || d_->barra == nullptr) return;
+  const QSignalBlocker quiet(d_->barra);
+  d_->barra->setMinimum(value);
+}
+
+void QtPlatform::SetMax(Obj control, int value) {
+  if (control != Obj::barra || d_->barra == nullptr) return;
+  const QSignalBlocker quiet(d_->barra);
+  d_->barra->setMaximum(value);
+}
+
+int QtPlatform::Value(Obj control) {
+  return (control == Obj::barra && d_->barra != nullptr) ? d_->barra->value() : 0;
+}
+
+void QtPlatform::SetCaption(Obj control, const std::string& text) {
+  const QString caption = QString::fromStdString(text);
+  if (control == Obj::Label1 && d_->label1 != nullptr) d_->label1->setText(caption);
+  if (control == Obj::Frame1 && d_->frame1 != nullptr) d_->frame1->setTitle(caption);
+  if (control == Obj::command1 && d_->command1 != nullptr) d_->command1->setText(caption);
+}
+
+void QtPlatform::Randomize(float seed) { d_->random.seed(seed); }
+float QtPlatform::Rnd() { return d_->random.next(); }
+
+std::string QtPlatform::SettingsFilePath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (xdg != nullptr && *xdg != '\0') {
+    folder = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home != nullptr ? home : ".") + "/.config";
+  }
+  return folder + "/gribolin.ini";
+}
+
+IoResult QtPlatform::OpenForOutput(const std::string& path) { return d_->file.open(path); }
+IoResult QtPlatform::WriteLine(const std::string& text) { return d_->file.writeLine(text); }
+IoResult QtPlatform::CloseAll() { return d_->file.close(); }
+
+void QtPlatform::ShowError(const std::string& text) {
+  std::fprintf(stderr, "gribolin: %s\n", text.c_str());
+  std::fflush(stderr);
+  // A message box needs a screen someone looks at; tests run without one.
+  if (QGuiApplication::platformName() != "offscreen" && QGuiApplication::platformName() != "minimal") {
+    QMessageBox::critical(nullptr, "gribolin", QString::fromStdString(text));
+  }
+}
+
+void QtPlatform::EndProgram(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (!d_->options.endProcess) throw ProgramEnded{status};
+  // At once: no handler, timer or window-close code runs after this.
+  std::_Exit(status);
+}
+
+int QtPlatform::ShowCursor(BOOL show) {
+  d_->cursorCount += show != FALSE ? 1 : -1;
+  const bool blank = d_->cursorCount < 0;
+  if (blank && !d_->cursorBlank) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+  if (!blank && d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
+  d_->cursorBlank = blank;
+  return d_->cursorCount;
+}
+
+void QtPlatform::State::setScreenSaverInhibited(bool on) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  const QString service = "org.freedesktop.ScreenSaver";
+  if (bus.isConnected() && bus.interface() != nullptr && bus.interface()->isServiceRegistered(service)) {
+    QDBusInterface saver(service, "/org/freedesktop/ScreenSaver", service, bus);
+    saver.setTimeout(500);
+    if (on && !dbusInhibited) {
+      const QDBusReply<uint> reply = saver.call("Inhibit", "gribolin", "screen saver running");
+      if (reply.isValid()) {
+        dbusCookie = reply.value();
+        dbusInhibited = true;
+      }
+    } else if (!on && dbusInhibited) {
+      saver.call("UnInhibit", dbusCookie);
+      dbusInhibited = false;
+    }
+  }
+#if defined(GRIBOLIN_HAVE_XSS)
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    if (Display* display = x11->display()) {
+      XScreenSaverSuspend(display, on ? True : False);
+      XFlush(display);
+    }
+  }
+#endif
+  inhibited = on;
+}
+
+BOOL QtPlatform::SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT) {
+  if (action == SPI_GETSCREENSAVEACTIVE) {
+    if (pvParam != nullptr) *static_cast<BOOL*>(pvParam) = d_->inhibited ? FALSE : TRUE;
+    return TRUE;
+  }
+  if (action == SPI_SETSCREENSAVEACTIVE) {
+    d_->setScreenSaverInhibited(param == 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, UINT) {
+  for (auto& [obj, w] : d_->forms) {
+    if (reinterpret_cast<HWND>(w) != hwnd) continue;
+    if (insertAfter == HWND_TOPMOST) {
+      const bool visible = w->isVisible();
+      w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      // Changing the flags hides a shown window; show it again as it was.
+      if (visible) w->showFullScreen();
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL QtPlatform::SetPixelV(HDC hdc, int x, int y, COLORREF colour) {
+  for (auto& [obj, w] : d_->forms) {
+    if (reinterpret_cast<HDC>(w) != hdc) continue;
+    if (x < 0 || y < 0 || x >= w->backing.width() || y >= w->backing.height()) return FALSE;
+    w->backing.setPixel(x, y, toQColor(colour).rgb());
+    w->update(x, y, 1, 1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace gribolin

@@ -1,0 +1,43 @@
+// The program: the start-up routine, and the table that sends each event to
+// the unit that handles it.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "scene/saver_window.h"
+#include "settings/settings_dialog.h"
+#include "startup/environment.h"
+#include "startup/input_watch.h"
+#include "startup/shared_state.h"
+#include "startup/shutdown.h"
+
+namespace gribolin {
+
+class Program final : public EventSink {
+ public:
+  Program(Platform& platform, const RunOptions& options);
+  ~Program() override;
+
+  // Chooses the course from the argument text.  Run mode never returns;
+  // configure mode returns with the dialog shown; anything else returns at once.
+  void start(const std::string& argumentText);
+
+  bool handles(Obj obj, EventName name) const override;
+  void handle(const Event& event) override;
+
+  SharedState shared;
+  Shutdown shutdown;
+  InputWatch inputWatch;
+  SaverWindow saverWindow;
+  SettingsDialog settingsDialog;
+
+ private:
+  Platform& platform_;
+};
+
+// Everything main does once the platform exists: the start-up routine, then
+// the platform's event loop until no window is left.  Returns the exit status.
+int runProgram(Platform& platform, const RunOptions& options, const std::string& argumentText);
+
+}  // namespace gribolin

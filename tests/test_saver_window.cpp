@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "fake_platform.h"
+#include "scene_script.h"
+#include "startup/program.h"
+
+namespace gribolin::testing {
+namespace {
+
+// The first word of a line, and the object for moves, so a sequence can be
+// compared by shape.
+std::string shape(const std::string& line) {
+  std::istringstream in(line);
+  std::string word, obj;
+  in >> word;
+  if (word == "move" || word == "event") {
+    in >> obj;
+    return word + " " + obj;
+  }
+  return word;
+}
+
+std::vector<std::string> shapes(const std::vector<std::string>& lines, size_t from, size_t to) {
+  std::vector<std::string> out;
+  for (size_t i = from; i < to && i < lines.size(); ++i) out.push_back(shape(lines[i]));
+  return out;
+}
+
+size_t indexOf(const std::vector<std::string>& lines, const std::string& line, size_t from = 0) {
+  for (size_t i = from; i < lines.size(); ++i) {
+    if (lines[i] == line) return i;
+  }
+  return lines.size();
+}
+
+struct SaverRun {
+  Recorded r;
+  RunOptions options;
+  std::vector<std::string> lines;
+  int status = -1;
+
+  explicit SaverRun(long long frames, std::vector<float> script = quietSetUp()) {
+    options.frames = frames;
+    options.fps = 0;
+    options.seed = 7.0f;
+    r.fake.scriptRandom(std::move(script));
+  }
+  void start(Program& program) {
+    try {
+      program.start("/s");
+    } catch (const ProgramEnded& e) {
+      status = e.status;
+    }
+    lines = r.lines();
+  }
+  void go() {
+    Program program(r.platform(), options);
+    start(program);
+  }
+};
+
+TEST(SetUp, StepsInOrderAndNothingShownBeforeShow) {
+  SaverRun run(1);
+  run.go();
+  const auto& lines = run.lines;
+  std::vector<std::string> expected = {"saver", "load", "event Form1", "cursor", "seed"};
+  for (int n = 0; n < 1000; ++n) expected.insert(expected.end(), {"rnd", "metrics", "rnd", "metrics", "yield"});
+  expected.push_back("refresh");
+  for (int n = 0; n < 6; ++n) {
+    expected.insert(expected.end(), {"rnd", "metrics", "rnd", "metrics", "move foto" + std::to_string(n), "rnd",
+                                     "rnd", "rnd", "rnd"});
+  }
+  expected.insert(expected.end(), {"yield", "topmost", "show"});
+  EXPECT_EQ(shapes(lines, 0, expected.size()), expected);
+  EXPECT_EQ(lines[3], "cursor 0");
+  EXPECT_EQ(lines[4], "seed 7");
+  const size_t shown = indexOf(lines, "show Form1");
+  // Nothing is drawn before the window shows: no print and no pixel.
+  EXPECT_TRUE(only(std::vector<std::string>(lines.begin(), lines.begin() + shown), {"print", "pixel"}).empty());
+}
+
+TEST(FrameLoop, AFrameWithoutMeetingsYields73TimesInItsPlaces) {
+  SaverRun run(2);
+  run.go();
+  const auto& lines = run.lines;
+  const size_t first = indexOf(lines, "show Form1") + 1;
+  std::vector<std::string> frame;
+  for (int i = 0; i < 6; ++i) {
+    for (int k = 0; k < 5; ++k) frame.insert(frame.end(), {"yield", "yield"});  // before and after the corner tests
+    frame.insert(frame.end(), {"move foto" + std::to_string(i), "yield", "metrics", "yield"});  // own move, edge test
+  }
+  frame.insert(frame.end(), {"rnd", "picture"});           // animation
+  frame.insert(frame.end(), {"rnd", "color", "print"});    // phrase flash
+  for (int s = 0; s < 10; ++s) frame.insert(frame.end(), {"rnd", "metrics", "rnd", "pixel"});
+  frame.push_back("yield");
+  EXPECT_EQ(shapes(lines, first, first + frame.size()), frame);
+  EXPECT_EQ(shapes(lines, first + frame.size(), first + 2 * frame.size()), frame);
+  long long yields = 0;
+  for (const auto& s : frame) yields += s == "yield";
+  EXPECT_EQ(yields, 73);
+}
+
+TEST(FrameLoop, EndsAfterTheAskedFramesThroughTheSaversOwnEnd) {
+  for (BOOL before : {TRUE, FALSE}) {
+    SaverRun run(3);
+    run.r.fake.saverActive = before;
+    Program program(run.r.platform(), run.options);
+    run.start(program);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(program.shutdown.stats.frames, 3);
+    EXPECT_EQ(program.shutdown.stats.yields, 1000 + 1 + 3 * 73);
+    const std::vector<std::string> tail(run.lines.end() - 3, run.lines.end());
+    // The setting found at start is put back, not forced on.
+    const std::vector<std::string> expected = {"cursor 1", before ? "saver 1" : "saver 0", "end"};
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(run.r.fake.cursorCount, 0) << "hidden once, shown once";
+  }
+}
+
+TEST(Timer1, EachTickInvertsAndTwoTicksCancel) {
+  struct Case {
+    std::vector<long long> tickYields;
+    bool firstFrameTakesTick;
+  };
+  const Case cases[] = {{{}, false}, {{5}, true}, {{5, 6}, false}, {{5, 6, 900}, true}};
+  for (const auto& c : cases) {
+    SaverRun run(1);
+    for (long long y : c.tickYields) run.r.fake.at(y, Event{Obj::Timer1, EventName::Timer});
+    Program program(run.r.platform(), run.options);
+    run.start(program);
+    const auto colours = only(run.lines, {"color"});
+    ASSERT_FALSE(colours.empty());
+    // A taken tick first erases the old phrase in black.
+    EXPECT_EQ(colours.front() == "color 0", c.firstFrameTakesTick) << c.tickYields.size() << " ticks";
+    EXPECT_EQ(program.shared.tickPending, 0);
+  }
+  SharedState shared;
+  RunOptions options;
+  FakePlatform fake;
+  Shutdown shutdown(fake, options);
+  SaverWindow window(fake, options, shared, shutdown);
+  window.Timer();
+  EXPECT_EQ(shared.tickPending, -1);
+  window.Timer();
+  EXPECT_EQ(shared.tickPending, 0);
+}
+
+TEST(FrameLoop, PacedFramesWaitInTheClosingYield) {
+  SaverRun run(3);
+  run.options.fps = 50;
+  Program program(run.r.platform(), run.options);
+  run.start(program);
+  // Each frame's closing yield runs the clock on to the next frame time.
+  EXPECT_NEAR(run.r.fake.clock - program.shutdown.stats.loopStartedAt, 3.0 / 50.0, 1e-4);
+}
+
+}  // namespace
+}  // namespace gribolin::testing
