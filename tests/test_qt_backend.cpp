@@ -1,0 +1,145 @@
+// The Qt backend with real widgets and real input events, on Qt's offscreen
+// platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/palette.h"
+#include "platform/qt/qt_platform.h"
+#include "scene/saver_window.h"
+#include "startup/program.h"
+
+namespace gribolin {
+namespace {
+
+QtPlatform& platform() {
+  static int argc = 1;
+  static char name[] = "gribolin_qt_tests";
+  static char* argv[] = {name, nullptr};
+  static QtPlatform p(argc, argv, QtPlatformOptions{false});
+  return p;
+}
+
+QWidget* widget(Obj o) { return static_cast<QWidget*>(platform().widgetOf(o)); }
+
+// Runs the saver's set-up only: the window is then shown, topmost and ready
+// for its first frame.
+class SetUpOnly final : public EventSink {
+ public:
+  SetUpOnly() : shutdown(platform(), options), window(platform(), options, shared, shutdown) {
+    options.seed = 5.0f;
+  }
+  bool handles(Obj obj, EventName name) const override { return obj == Obj::Form1 && name == EventName::Load; }
+  void handle(const Event&) override { window.setUp(); }
+  RunOptions options;
+  SharedState shared;
+  Shutdown shutdown;
+  SaverWindow window;
+};
+
+// Runs the real program's handlers on a loaded saver window.
+struct Saver {
+  Saver() {
+    SetUpOnly setUp;
+    platform().SetEventSink(&setUp);
+    platform().Load(form1Design());
+    program = std::make_unique<Program>(platform(), options);
+    QApplication::processEvents();
+  }
+  ~Saver() {
+    platform().SetEventSink(nullptr);
+    platform().Unload(Obj::Form1);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // True when `act` ended the saver through EndSaver.
+  template <typename F>
+  bool ends(F act) {
+    try {
+      act();
+      QApplication::processEvents();
+    } catch (const ProgramEnded&) {
+      return true;
+    }
+    return false;
+  }
+  RunOptions options;
+  std::unique_ptr<Program> program;
+};
+
+TEST(QtSaverWindow, FramelessFullScreenOnTopWithBlankCursorBeforeTheFirstFrame) {
+  Saver saver;
+  QWidget* form = widget(Obj::Form1);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // A tool window has no taskbar entry.
+  EXPECT_EQ(form->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_EQ(form->geometry(), QGuiApplication::primaryScreen()->geometry());
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+  // Six holders on it, each the size of its group's pictures.
+  const int widths[6] = {65, 67, 70, 77, 73, 66};
+  for (int n = 0; n < 6; ++n) {
+    QWidget* h = widget(foto(n));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->parentWidget(), form);
+    EXPECT_EQ(h->width(), widths[n]);
+  }
+  platform().ShowCursor(TRUE);
+}
+
+TEST(QtSaverWindow, KeysAndButtonsEndThePointerAcrossAHolderDoesNot) {
+  {
+    Saver saver;
+    EXPECT_TRUE(saver.ends([] { QTest::keyClick(widget(Obj::Form1), Qt::Key_A); })) << "key to the window";
+  }
+  {
+    Saver saver;
+    QWidget* holder = widget(Obj::foto3);
+    holder->setFocus();
+    EXPECT_TRUE(saver.ends([&] { QTest::keyClick(holder, Qt::Key_Shift); })) << "key to a focused holder";
+  }
+  {
+    Saver saver;
+    EXPECT_TRUE(saver.ends([] { QTest::mousePress(widget(Obj::foto2), Qt::LeftButton, {}, QPoint(5, 5)); }))
+        << "button on a holder";
+  }
+  {
+    Saver saver;
+    QWidget* holder = widget(Obj::foto1);
+    EXPECT_FALSE(saver.ends([&] {
+      for (int x = 1; x < holder->width() - 1; x += 3) QTest::mouseMove(holder, QPoint(x, 10));
+    })) << "the pointer moving only across a holder";
+    EXPECT_EQ(saver.program->inputWatch.lastMouseX, 0) << "the window saw no move";
+    EXPECT_TRUE(saver.ends([] { QTest::mouseRelease(widget(Obj::Form1), Qt::LeftButton, {}, QPoint(3, 3)); }))
+        << "a button released over the window";
+  }
+}
+
+TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
+  Saver saver;
+  QWidget* form = widget(Obj::Form1);
+  const QImage before = form->grab().toImage();
+  Platform& p = platform();
+  for (COLORREF colour : {PaletteColour(14), PaletteColour(3), PaletteColour(0)}) {
+    p.SetCurrentX(Obj::Form1, 300.0f);
+    p.SetCurrentY(Obj::Form1, 4000.0f);
+    p.SetForeColor(Obj::Form1, colour);
+    p.PrintLine(Obj::Form1, "Ma guarda un po' chi si vede da queste parti!!!");
+    if (colour == PaletteColour(14)) {
+      EXPECT_NE(form->grab().toImage(), before) << "the phrase shows";
+    }
+  }
+  EXPECT_EQ(form->grab().toImage(), before);
+}
+
+}  // namespace
+}  // namespace gribolin

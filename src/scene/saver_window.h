@@ -30,10 +30,12 @@ class SaverWindow {
   // The closing yield is the loop's.
   void frame();
 
+  // The set-up alone: everything before the first frame.
+  void setUp();
+
   SceneState state;
 
  private:
-  void setUp();
   void spritePass(int i);
   void endOfFrameYield();
 

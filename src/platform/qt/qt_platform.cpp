@@ -33,10 +33,7 @@
 #include "platform/palette.h"
 #include "platform/random.h"
 
-#if defined(GRIBOLIN_HAVE_XSS)
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
-#endif
+#include "platform/qt/x11_suspend.h"
 
 static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
 
@@ -168,8 +165,10 @@ class OkButton final : public QPushButton {
 }  // namespace
 
 struct QtPlatform::State {
-  QtPlatformOptions options;
+  // The application comes first: every other member needs it.
+  State(int& argc, char** argv, QtPlatformOptions o) : app(std::make_unique<QApplication>(argc, argv)), options(o) {}
   std::unique_ptr<QApplication> app;
+  QtPlatformOptions options;
   EventRelay relay;
   std::map<Obj, FormWidget*> forms;
   std::array<HolderWidget*, kHolderCount> holders{};
@@ -209,9 +208,8 @@ struct QtPlatform::State {
   void setScreenSaverInhibited(bool on);
 };
 
-QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options) : d_(std::make_unique<State>()) {
-  d_->options = options;
-  d_->app = std::make_unique<QApplication>(argc, argv);
+QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
+    : d_(std::make_unique<State>(argc, argv, options)) {
   initResources();
   QApplication::setQuitOnLastWindowClosed(false);
   d_->pacer.setSingleShot(true);
@@ -392,7 +390,7 @@ void QtPlatform::Show(const FormDesign& design) {
   FormWidget* w = d_->form(design.id);
   if (design.id == Obj::Form1) {
     w->showFullScreen();
-    w->raise();
+    if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
     w->setFocus();
   } else {
@@ -599,14 +597,9 @@ void QtPlatform::State::setScreenSaverInhibited(bool on) {
       dbusInhibited = false;
     }
   }
-#if defined(GRIBOLIN_HAVE_XSS)
   if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    if (Display* display = x11->display()) {
-      XScreenSaverSuspend(display, on ? True : False);
-      XFlush(display);
-    }
+    suspendX11ScreenSaver(x11->display(), on);
   }
-#endif
   inhibited = on;
 }
 

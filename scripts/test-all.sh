@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything (Linux and Windows) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh $(cat scripts/linux-packages.txt)
+jobs=$(nproc)
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+ctest --preset linux -j "$jobs"
+if [ -f scripts/test-windows.sh ]; then bash scripts/test-windows.sh; fi
