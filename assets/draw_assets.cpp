@@ -188,6 +188,21 @@ Shape taper(const std::vector<V2>& pts, float rStart, float rEnd) {
     return stroke(pts, r);
 }
 
+// Outline of a lock of hair: a centre line with a half-width at each point.
+Shape ribbon(const std::vector<V2>& c, const std::vector<float>& w) {
+    std::vector<V2> left, right;
+    size_t n = c.size();
+    for (size_t i = 0; i < n; i++) {
+        V2 t = c[std::min(i + 1, n - 1)] - c[i > 0 ? i - 1 : 0];
+        t = t * (1.f / length(t));
+        V2 nrm{-t.y, t.x};
+        left.push_back(c[i] + nrm * w[i]);
+        right.push_back(c[i] - nrm * w[i]);
+    }
+    left.insert(left.end(), right.rbegin(), right.rend());
+    return polygon(left);
+}
+
 Shape above(float y) { return {[=](V2 p) { return p.y - y; }, -kInf, -kInf, kInf, kInf}; }
 Shape below(float y) { return {[=](V2 p) { return y - p.y; }, -kInf, -kInf, kInf, kInf}; }
 
@@ -303,7 +318,7 @@ Paint solid(Col c) {
 
 // Shades a part as if it were a bulging ellipsoid lit from the upper left,
 // which gives the round, soft look of a cartoon head without real 3D.
-Paint shade(Ramp r, V2 c, float rx, float ry, float spec = 0.f, float contrast = 0.55f) {
+Paint shade(Ramp r, V2 c, float rx, float ry, float gloss = 0.f, float contrast = 0.55f) {
     return [=](V2 p) {
         float u = (p.x - c.x) / rx, v = (p.y - c.y) / ry;
         float q = u * u + v * v;
@@ -315,14 +330,14 @@ Paint shade(Ramp r, V2 c, float rx, float ry, float spec = 0.f, float contrast =
         const float lx = -0.45f, ly = -0.6f, lz = 0.66f;
         float d = u * lx + v * ly + w * lz;
         Col col = rampAt(r, 0.5f + contrast * d);
-        if (spec > 0) {
+        if (gloss > 0) {
             const float hx = -0.247f, hy = -0.33f, hz = 0.911f;
             float h = std::max(0.f, u * hx + v * hy + w * hz);
             float s = h * h;
             s *= s;
             s *= s;
             s *= s;  // h^16: a small glossy spot
-            col = mix(col, rgb(255, 255, 255), spec * s);
+            col = mix(col, rgb(255, 255, 255), gloss * s);
         }
         return col;
     };
@@ -958,7 +973,7 @@ void drawBoy(Canvas& cv, int e) {
     F.line = ink;
     F.skin = skinP;
     F.brow = hair.dark;
-    F.browR = 1.15f, F.browGap = 2.2f;
+    F.browR = 1.15f, F.browGap = 2.2f, F.browLift = 0.7f;  // room is short under the peak
     F.mouth = {cx, 79.5f}, F.mw = 8;
     F.cheek[0] = {cx - 15.5f, 73}, F.cheek[1] = {cx + 15.5f, 73};
     drawBlush(cv, F, e);
@@ -979,69 +994,88 @@ void drawGirl(Canvas& cv, int e) {
     const Ramp white{rgb(195, 195, 215), rgb(250, 250, 252), rgb(255, 255, 255)};
     const Col strand = mix(hair.dark, hair.base, 0.35f);
 
-    Shape neck = box({cx - 5.5f, 72}, {cx + 5.5f, 94}, 3);
-    cv.part(neck, vgrad(skin.dark, skin.base, 76, 90), ink);
-    Shape body = ellipse({cx, 108.5f}, 27, 21.5f) & above(100.6f);
-    cv.part(body - ellipse({cx, 88}, 6, 4), shade(dress, {cx - 4, 95}, 30, 14), ink);
+    Shape neck = box({cx - 5.5f, 70}, {cx + 5.5f, 92}, 3);
+    cv.part(neck, vgrad(skin.dark, skin.base, 74, 88), ink);
+    Shape body = ellipse({cx, 108}, 27, 24) & above(100.6f);
+    cv.part(body - ellipse({cx, 85.5f}, 6, 4), shade(dress, {cx - 4, 93}, 30, 15), ink);
     for (int k = 0; k < 2; k++) {
         float s = sideSign(k);
-        V2 c{cx + s * 6.2f, 90.8f};
-        cv.part(ellipse(c, 6.6f, 3.8f, s * 18), shade(white, c, 7, 4), ink, 0.8f);
+        V2 c{cx + s * 6.4f, 88.3f};
+        cv.part(ellipse(c, 6.8f, 4.0f, s * 18), shade(white, c, 7, 4), ink, 0.8f);
     }
 
-    // Pigtails hang behind the head and flare out a little at the ends.
+    // Pigtails: locks that swing out from the bows and taper to a curled tip.
     for (int k = 0; k < 2; k++) {
         float s = sideSign(k);
-        V2 c{cx + s * 23.8f, 57};
-        float rot = -s * 16;
-        Shape tail = ellipse(c, 6.4f, 14.5f, rot) | ellipse(c + V2{s * 2.6f, 10}, 5, 5.5f, rot);
-        cv.part(tail, shade(hair, c + V2{-2, -4}, 8, 16, 0.2f), ink);
-        for (float off : {-2.2f, 1.0f, 3.6f})
-            cv.fill(stroke(bend(c + V2{off - s * 2, -11}, c + V2{off * 1.2f, 0}, c + V2{off * 0.6f + s * 4, 13}), 0.3f),
-                    solid(strand));
+        std::vector<V2> key = {{cx + s * 13.5f, 25}, {cx + s * 20.5f, 19.5f}, {cx + s * 25.3f, 27},
+                               {cx + s * 25.8f, 39}, {cx + s * 24.6f, 50}, {cx + s * 26.6f, 57.5f}};
+        std::vector<V2> mid = spline(key, false, 6);
+        std::vector<float> w(mid.size());
+        for (size_t i = 0; i < mid.size(); i++) {
+            float t = float(i) / float(mid.size() - 1);
+            w[i] = 0.7f + 5.0f * std::sqrt(std::max(0.f, std::sin(kPi * std::min(1.f, 0.15f + t))));
+        }
+        Shape lock = ribbon(mid, w);
+        cv.part(lock, shade(hair, {cx + s * 22 - 2, 30}, 8, 18, 0.25f), ink);
+        for (float off : {-2.4f, 0.2f, 2.6f}) {
+            std::vector<V2> line;
+            for (size_t i = 2; i + 2 < mid.size(); i++) {
+                float t = float(i) / float(mid.size() - 1);
+                V2 tg = mid[i + 1] - mid[i - 1];
+                tg = tg * (1.f / length(tg));
+                line.push_back(mid[i] + V2{-tg.y, tg.x} * (off * w[i] / 5.7f * (0.6f + 0.4f * t)));
+            }
+            cv.fill(stroke(line, 0.3f), solid(strand));
+        }
     }
-    Shape back = ellipse({cx, 50}, 24.5f, 26.5f) & above(66);
-    cv.part(back, shade(hair, {cx - 6, 40}, 28, 28, 0.25f), ink);
+    Shape back = ellipse({cx, 46}, 22, 27) & above(60);
+    cv.part(back, shade(hair, {cx - 6, 34}, 28, 28, 0.25f), ink);
 
-    Shape face = ellipse({cx, 56.5f}, 21, 23.5f);
-    Paint skinP = shade(skin, {cx - 3, 52}, 24, 27);
+    Shape face = ellipse({cx, 53.5f}, 19.6f, 23.5f);
+    Paint skinP = shade(skin, {cx - 3, 49}, 22, 27);
     cv.part(face, skinP, ink);
 
     // Fringe: a spline through alternating tips and roots along the forehead.
-    std::vector<V2> fringe = spline({{cx + 22, 58},
-                                     {cx + 19.5f, 44},
-                                     {cx + 15.5f, 47.5f},
-                                     {cx + 12, 40},
-                                     {cx + 7, 45.5f},
-                                     {cx + 2, 39.5f},
-                                     {cx - 4, 45.5f},
-                                     {cx - 8, 39.5f},
-                                     {cx - 13, 46.5f},
-                                     {cx - 16, 41},
-                                     {cx - 19.5f, 46},
-                                     {cx - 22, 58}},
+    std::vector<V2> fringe = spline({{cx + 21, 55},
+                                     {cx + 18.5f, 41},
+                                     {cx + 14.5f, 44.5f},
+                                     {cx + 11, 37},
+                                     {cx + 6.5f, 42.5f},
+                                     {cx + 2, 36.5f},
+                                     {cx - 3.5f, 42.5f},
+                                     {cx - 7.5f, 36.5f},
+                                     {cx - 12, 43.5f},
+                                     {cx - 15, 38},
+                                     {cx - 18.5f, 43},
+                                     {cx - 21, 55}},
                                     false, 6);
-    fringe = join(fringe, {{cx - 30, 58}, {cx - 30, 10}, {cx + 30, 10}, {cx + 30, 58}});
+    fringe = join(fringe, {{cx - 30, 55}, {cx - 30, 5}, {cx + 30, 5}, {cx + 30, 55}});
     Shape bangsArea = polygon(fringe);
     Shape headTop = grow(face, 1.2f);
     cv.fill(headTop & grow(bangsArea, 0.8f), solid(ink));
-    cv.fill(headTop & bangsArea, shade(hair, {cx - 6, 40}, 28, 28, 0.25f));
+    cv.fill(headTop & bangsArea, shade(hair, {cx - 6, 34}, 28, 28, 0.25f));
     for (float x : {-12.f, -4.f, 5.f, 13.f})
-        cv.fill(stroke(bend({cx + x * 0.6f, 30}, {cx + x * 0.9f, 36}, {cx + x, 40.5f}), 0.3f), solid(strand));
+        cv.fill(stroke(bend({cx + x * 0.5f, 22}, {cx + x * 0.85f, 30}, {cx + x, 37.5f}), 0.3f), solid(strand));
 
     // Bows where the pigtails are tied.
     for (int k = 0; k < 2; k++) {
         float s = sideSign(k);
-        V2 p{cx + s * 20.5f, 38.5f};
-        Paint bp = shade(bow, p + V2{-1, -2}, 7, 5, 0.4f);
-        cv.part(ellipse(p + V2{-3.4f, -1.2f}, 3.8f, 2.5f, 28), bp, ink, 0.8f);
-        cv.part(ellipse(p + V2{3.4f, 1.2f}, 3.8f, 2.5f, 28), bp, ink, 0.8f);
-        cv.part(circle(p, 1.7f), bp, ink, 0.7f);
+        V2 p{cx + s * 14.5f, 24.5f};
+        Paint bp = shade(bow, p + V2{-1.5f, -2}, 8, 6, 0.4f);
+        float tilt = s * 20;
+        for (float d : {-1.f, 1.f}) {
+            V2 lc = p + V2{d * 4.2f, 0} * 1.f;
+            cv.part(ellipse(lc + V2{0, d * s * 1.4f}, 4.6f, 3.0f, tilt), bp, ink, 0.8f);
+            cv.fill(stroke(bend(lc + V2{d * 2.2f, d * s * 1.4f - 0.6f}, lc + V2{d * 0.8f, d * s * 1.4f},
+                                lc + V2{-d * 0.6f, d * s * 1.4f + 0.6f}, 6), 0.3f),
+                    solid(bow.dark));
+        }
+        cv.part(circle(p, 2.0f), bp, ink, 0.7f);
     }
 
     Features F;
-    F.eye[0] = {cx - 8.4f, 58}, F.eye[1] = {cx + 8.4f, 58};
-    F.erx = 4.7f, F.ery = 6.0f;
+    F.eye[0] = {cx - 8.0f, 55}, F.eye[1] = {cx + 8.0f, 55};
+    F.erx = 4.6f, F.ery = 6.0f;
     F.iris = {rgb(20, 90, 70), rgb(40, 160, 125), rgb(150, 235, 200)};
     F.irisR = 3.6f;
     F.line = ink;
@@ -1049,9 +1083,9 @@ void drawGirl(Canvas& cv, int e) {
     F.brow = mix(hair.dark, ink, 0.3f);
     F.browR = 0.85f, F.browGap = 1.8f;
     F.lashes = true;
-    F.mouth = {cx, 72}, F.mw = 6.4f;
-    F.cheek[0] = {cx - 13, 66.5f}, F.cheek[1] = {cx + 13, 66.5f};
-    F.cheekRx = 4.2f;
+    F.mouth = {cx, 69}, F.mw = 6.4f;
+    F.cheek[0] = {cx - 12.2f, 63.5f}, F.cheek[1] = {cx + 12.2f, 63.5f};
+    F.cheekRx = 4.0f;
     F.blush = rgb(255, 110, 130);
     drawBlush(cv, F, e);
     // Freckles.
@@ -1062,7 +1096,7 @@ void drawGirl(Canvas& cv, int e) {
     }
     drawEyes(cv, F, e);
     drawBrows(cv, F, e);
-    drawNose(cv, {cx, 65.5f}, 2.4f, 1.9f, skin, ink);
+    drawNose(cv, {cx, 62.5f}, 2.4f, 1.9f, skin, ink);
     drawMouth(cv, F, e);
 }
 
@@ -1426,7 +1460,7 @@ void drawLady(Canvas& cv, int e) {
         }
     }
 
-    Shape neck = box({cx - 6, 74}, {cx + 6, 98}, 3);
+    Shape neck = box({cx - 7, 74}, {cx + 7, 98}, 3.5f);
     cv.part(neck, vgrad(skin.dark, skin.base, 78, 96), ink);
     Shape body = ellipse({cx, 123}, 31, 31) & above(115.6f);
     Shape vneck = polygon({{cx - 7.5f, 91}, {cx + 7.5f, 91}, {cx, 102}});
@@ -1488,29 +1522,62 @@ const Group kGroups[6] = {
     {77, 105, drawCat}, {73, 100, drawGrandpa}, {66, 118, drawLady},
 };
 
-// The icon is the boy from group 0, simplified so it still reads at 32x32.
+// The icon is the boy from group 0, simplified so it still reads at 32x32:
+// bigger eyes, a laughing mouth, flat colours.
 Picture drawIcon() {
     Canvas cv(32, 32, 8);
     const float cx = 16;
     const Col ink = rgb(72, 38, 32);
-    const Ramp skin{rgb(222, 140, 110), rgb(252, 202, 168), rgb(255, 234, 214)};
-    const Ramp cap{rgb(125, 18, 28), rgb(215, 40, 48), rgb(255, 115, 100)};
+    const Ramp skin{rgb(226, 150, 118), rgb(252, 202, 168), rgb(255, 230, 206)};
+    const Ramp cap{rgb(140, 20, 30), rgb(215, 40, 48), rgb(250, 104, 96)};
     for (int k = 0; k < 2; k++) {
-        V2 c{cx + sideSign(k) * 12.3f, 19.5f};
-        cv.part(ellipse(c, 2.3f, 3.2f), solid(skin.base), ink, 0.8f);
+        V2 c{cx + sideSign(k) * 11.6f, 19.5f};
+        cv.part(ellipse(c, 2.2f, 3.0f), solid(skin.base), ink, 0.8f);
     }
-    Shape face = ellipse({cx, 19}, 11.8f, 11.6f);
-    cv.part(face, shade(skin, {cx - 2, 17}, 13, 13), ink, 0.9f);
-    cv.part(ellipse({cx, 12.5f}, 13.2f, 11.5f) & above(12.5f), shade(cap, {cx - 3, 7}, 13, 10), ink, 0.9f);
-    cv.part(ellipse({cx, 12.3f}, 13.6f, 4.2f) & below(12.1f), solid(cap.dark), ink, 0.9f);
+    Shape face = ellipse({cx, 19}, 11.2f, 11);
+    cv.part(face, shade(skin, {cx - 2, 17}, 12, 12, 0, 0.4f), ink, 0.9f);
+    cv.part(ellipse({cx, 12.5f}, 12.6f, 11) & above(12.5f), shade(cap, {cx - 3, 7}, 13, 10, 0, 0.5f), ink, 0.9f);
+    cv.part(ellipse({cx, 12.3f}, 13.6f, 2.9f) & below(12.1f), solid(cap.base), ink, 0.9f);
+    cv.fill(ellipse({cx, 12.3f}, 13.6f, 2.9f) & below(13.6f), solid(cap.dark));
+    cv.part(circle({cx, 7.4f}, 2.3f), solid(rgb(255, 255, 255)), ink, 0.5f);
+    cv.fill(circle({cx, 7.4f}, 1.0f), solid(rgb(45, 100, 200)));
     for (int k = 0; k < 2; k++) {
-        V2 c{cx + sideSign(k) * 4.6f, 19.6f};
-        cv.part(ellipse(c, 2.2f, 2.8f), solid(rgb(255, 255, 255)), ink, 0.6f);
-        cv.fill(circle(c + V2{0, 0.5f}, 1.5f) & ellipse(c, 2.2f, 2.8f), solid(rgb(40, 90, 190)));
-        cv.fill(circle(c + V2{-0.5f, -0.1f}, 0.55f), solid(rgb(255, 255, 255)));
+        // Centred on pixel centres so both eyes land on the grid the same way.
+        V2 c{cx + sideSign(k) * 4.5f, 19.5f};
+        Shape white = ellipse(c, 2.9f, 3.4f);
+        cv.part(white, solid(rgb(255, 255, 255)), ink, 0.55f);
+        cv.fill(circle(c + V2{0, 0.5f}, 1.95f) & white, solid(rgb(45, 100, 200)));
+        cv.fill(circle(c + V2{0, 0.5f}, 1.0f) & white, solid(rgb(40, 30, 50)));
+        cv.fill(circle(c + V2{-0.7f, -0.5f}, 0.6f), solid(rgb(255, 255, 255)));
+        cv.fill(circle({cx + sideSign(k) * 8.6f, 24.4f}, 1.7f), solid(rgb(245, 150, 140)), 0.9f);
     }
-    cv.fill(stroke(bend({cx - 5, 24.6f}, {cx, 27.6f}, {cx + 5, 24.6f}), 0.6f, 0.9f), solid(ink));
+    Shape mouth = polygon(join(bend({cx - 4.6f, 24.4f}, {cx, 24.9f}, {cx + 4.6f, 24.4f}),
+                               bend({cx + 4.6f, 24.4f}, {cx, 28.9f}, {cx - 4.6f, 24.4f})));
+    cv.part(mouth, solid(rgb(175, 40, 52)), ink, 0.6f);
     return resolve(cv);
+}
+
+// Sixteen colours picked by hand for the icon: a median cut would spend them
+// on the big skin and cap areas and lose the eyes.
+Indexed iconColours(const Picture& pic) {
+    const Rgb8 pal[16] = {{0, 0, 0},       {72, 38, 32},    {252, 202, 168}, {226, 150, 118},
+                          {255, 230, 206}, {215, 40, 48},   {250, 104, 96},  {140, 20, 30},
+                          {255, 255, 255}, {45, 100, 200},  {40, 30, 50},    {175, 40, 52},
+                          {245, 160, 145}, {205, 208, 225}, {160, 98, 78},   {106, 30, 32}};
+    Indexed out;
+    out.w = pic.w, out.h = pic.h;
+    out.pal.assign(pal, pal + 16);
+    out.idx.assign(pic.px.size(), 0);
+    for (size_t i = 0; i < pic.px.size(); i++) {
+        if (!pic.drawn[i]) continue;
+        int best = 1, bd = 1 << 30;
+        for (int k = 1; k < 16; k++) {
+            int d = colourDist(pic.px[i].r, pic.px[i].g, pic.px[i].b, pal[k].r, pal[k].g, pal[k].b);
+            if (d < bd) bd = d, best = k;
+        }
+        out.idx[i] = uint8_t(best);
+    }
+    return out;
 }
 
 std::string pictureName(int n) {
@@ -1664,7 +1731,7 @@ int main(int argc, char** argv) {
         }
         written++;
     }
-    Indexed icon = quantize(drawIcon(), 16);
+    Indexed icon = iconColours(drawIcon());
     if (!writeFile(dir + "/gribolin.ico", icoFile(icon)) || !writeFile(dir + "/gribolin_icon.bmp", bmpFile(icon, 4))) {
         std::fprintf(stderr, "cannot write the icon into %s\n", dir.c_str());
         return 1;
