@@ -22,8 +22,10 @@ QtPlatform& platform() {
   static int argc = 1;
   static char name[] = "gribolin_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QtPlatform p(argc, argv, QtPlatformOptions{false});
-  return p;
+  // Never destroyed: Qt's own objects must not be torn down by static
+  // destructors after main has returned.
+  static QtPlatform* p = new QtPlatform(argc, argv, QtPlatformOptions{false});
+  return *p;
 }
 
 QWidget* widget(Obj o) { return static_cast<QWidget*>(platform().widgetOf(o)); }

@@ -275,6 +275,7 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
   const float tpp = twipsPerPixel();
   // A tool window stays off the taskbar; the window manager gives it no frame.
   w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  w->setWindowTitle(QString::fromStdString(d.caption));
   w->setAttribute(Qt::WA_OpaquePaintEvent);
   w->setAttribute(Qt::WA_NoSystemBackground);
   w->setMouseTracking(true);
