@@ -102,6 +102,29 @@ TEST(FrameLoop, AFrameWithoutMeetingsYields73TimesInItsPlaces) {
   EXPECT_EQ(yields, 73);
 }
 
+TEST(FrameLoop, AMeetingBacksOffInsideThePassYieldingEachIteration) {
+  // foto(0) at (1, 1) moving right at 10; foto(1) at rest at (430, 1): the
+  // right edge of foto(0) lies 546 twips into foto(1), so 19 steps of 30 part them.
+  std::vector<float> script = starScript();
+  script.insert(script.end(), {0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.2f});
+  appendRestingSprite(script, 0.05f, 0.0f);
+  const float across[4] = {0.9f, 0.0f, 0.45f, 0.9f};
+  const float down[4] = {0.0f, 0.9f, 0.9f, 0.9f};
+  for (int n = 0; n < 4; ++n) appendRestingSprite(script, across[n], down[n]);
+  SaverRun run(1, script);
+  run.go();
+  const size_t first = indexOf(run.lines, "show Form1") + 1;
+  std::vector<std::string> pass = {"yield", "yield"};
+  for (int n = 0; n < 19; ++n) pass.insert(pass.end(), {"move foto0", "move foto1", "yield"});
+  for (int k = 2; k < 6; ++k) pass.insert(pass.end(), {"yield", "yield"});
+  pass.insert(pass.end(), {"move foto0", "yield", "metrics", "yield"});
+  EXPECT_EQ(shapes(run.lines, first, first + pass.size()), pass);
+  EXPECT_EQ(run.lines[first + 2 + 18 * 3], "move foto0 -569 1");
+  long long yields = 0;
+  for (size_t i = first; i < run.lines.size(); ++i) yields += run.lines[i] == "yield";
+  EXPECT_EQ(yields, 73 + 19);
+}
+
 TEST(FrameLoop, EndsAfterTheAskedFramesThroughTheSaversOwnEnd) {
   for (BOOL before : {TRUE, FALSE}) {
     SaverRun run(3);
