@@ -7,4 +7,12 @@ jobs=$(nproc)
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 ctest --preset linux -j "$jobs"
+# The saver's own code once more under AddressSanitizer and UBSan, and a
+# short run of each fuzzer.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
 if [ -f scripts/test-windows.sh ]; then bash scripts/test-windows.sh; fi
