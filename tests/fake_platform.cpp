@@ -27,6 +27,19 @@ void FakePlatform::at(long long yield, Event event) { events_.emplace(yield, eve
 
 void FakePlatform::failNext(const std::string& call, const std::string& reason) { failures_[call] = reason; }
 
+void FakePlatform::addHostWindow(std::uint64_t id, int widthPx, int heightPx) {
+  hostWindows_[id] = {widthPx, heightPx};
+}
+
+// Like a real backend, the host's window becomes the screen.
+IoResult FakePlatform::UseHostWindow(std::uint64_t id) {
+  auto it = hostWindows_.find(id);
+  if (it == hostWindows_.end()) return {false, "no such window"};
+  hostWindow = id;
+  setScreen(it->second.first, it->second.second, tpp_);
+  return {};
+}
+
 ScreenSize FakePlatform::ScreenMetrics() {
   return ScreenSize{static_cast<float>(widthPx_) * tpp_, static_cast<float>(heightPx_) * tpp_, tpp_, tpp_};
 }

@@ -30,6 +30,8 @@ class FakePlatform final : public Platform {
   void at(long long yield, Event event);
   // Makes the next OpenForOutput, WriteLine or CloseAll fail with `reason`.
   void failNext(const std::string& call, const std::string& reason);
+  // A host's window that UseHostWindow accepts, with its size in pixels.
+  void addHostWindow(std::uint64_t id, int widthPx, int heightPx);
 
   // ---- What a test reads back ----
   long long yields = 0;
@@ -39,6 +41,7 @@ class FakePlatform final : public Platform {
   int cursorCount = 0;
   BOOL saverActive = TRUE;
   bool topmost = false;
+  std::uint64_t hostWindow = 0;  // the window UseHostWindow accepted, or 0
   float holderLeft[kHolderCount] = {}, holderTop[kHolderCount] = {};
   float holderWidth[kHolderCount] = {}, holderHeight[kHolderCount] = {};
   int holderPicture[kHolderCount] = {};
@@ -86,6 +89,7 @@ class FakePlatform final : public Platform {
   IoResult OpenForOutput(const std::string& path) override;
   IoResult WriteLine(const std::string& text) override;
   IoResult CloseAll() override;
+  IoResult UseHostWindow(std::uint64_t id) override;
   void ShowError(const std::string& text) override { lastError = text; }
   [[noreturn]] void EndProgram(int status) override { throw ProgramEnded{status}; }
   int ShowCursor(BOOL show) override { return cursorCount += show != FALSE ? 1 : -1; }
@@ -105,6 +109,7 @@ class FakePlatform final : public Platform {
   RandomGenerator random_;
   std::multimap<long long, Event> events_;
   std::map<std::string, std::string> failures_;
+  std::map<std::uint64_t, std::pair<int, int>> hostWindows_;
   std::string openPath_, pending_;
   bool open_ = false;
 };

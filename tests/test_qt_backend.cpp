@@ -6,11 +6,16 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <thread>
 
 #include "platform/palette.h"
+#include "platform/qt/event_gate.h"
 #include "platform/qt/qt_platform.h"
 #include "scene/saver_window.h"
 #include "startup/program.h"
@@ -141,6 +146,98 @@ TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
     }
   }
   EXPECT_EQ(form->grab().toImage(), before);
+}
+
+// Records the events the backend delivers, and in which yield.
+class Recorder final : public EventSink {
+ public:
+  bool handles(Obj, EventName) const override { return true; }
+  void handle(const Event& e) override { seen.push_back(e); }
+  std::vector<Event> seen;
+};
+
+struct Yields {
+  Yields() {
+    SetUpOnly setUp;
+    platform().SetEventSink(&setUp);
+    platform().Load(form1Design());
+    platform().SetEventSink(&recorder);
+    // Two passes leave nothing pending, so the next yield starts idle.
+    platform().YieldToEvents(0.0);
+    platform().YieldToEvents(0.0);
+    recorder.seen.clear();
+  }
+  ~Yields() {
+    platform().SetEventSink(nullptr);
+    platform().ShowCursor(TRUE);
+    platform().Unload(Obj::Form1);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  bool delivered(Obj obj, EventName name) const {
+    for (const Event& e : recorder.seen) {
+      if (e.obj == obj && e.name == name) return true;
+    }
+    return false;
+  }
+  Recorder recorder;
+};
+
+TEST(QtYield, TheGateOpensForWakeUpsForTheTimerAndAfterAWhile) {
+  platform();
+  EventGate gate;
+  ASSERT_TRUE(gate.arm());
+  gate.mayHaveWork(0.0);  // takes the wake-ups of arming itself
+  gate.timerStarted(10.0, 1.0);
+  gate.passed(10.0);
+  EXPECT_FALSE(gate.mayHaveWork(10.001)) << "nothing woke the loop";
+  EventGate::notePending();
+  EXPECT_TRUE(gate.mayHaveWork(10.001)) << "a wake-up opens it once";
+  EXPECT_FALSE(gate.mayHaveWork(10.001));
+  EXPECT_TRUE(gate.mayHaveWork(10.0 + EventGate::kLongestClosed)) << "the toolkit's own timers get their turn";
+  // From here on a pass every millisecond, as in a busy frame loop.
+  for (double t = 10.5; t < 10.9985; t += 0.001) {
+    gate.passed(t);
+    EXPECT_FALSE(gate.mayHaveWork(t + 0.0005)) << t;
+  }
+  gate.passed(10.9989);
+  EXPECT_TRUE(gate.mayHaveWork(10.9991)) << "open just before the timer is due";
+  // A tick that comes late keeps the timer's own schedule: next due at 12.
+  gate.timerFired(11.004);
+  gate.passed(11.9985);
+  EXPECT_TRUE(gate.mayHaveWork(11.9991));
+  // One that comes later than a whole period restarts it.
+  gate.timerFired(14.5);
+  gate.passed(15.0);
+  EXPECT_FALSE(gate.mayHaveWork(15.0005));
+  gate.passed(15.4985);
+  EXPECT_TRUE(gate.mayHaveWork(15.4991));
+}
+
+TEST(QtYield, ACheapYieldStillHandlesWhatIsPendingWhenItStarts) {
+  ASSERT_TRUE(platform().yieldsAreGated()) << "the event loop's wake-ups are seen on this platform";
+  {
+    Yields y;
+    QCoreApplication::postEvent(widget(Obj::Form1), new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+    platform().YieldToEvents(0.0);
+    EXPECT_TRUE(y.delivered(Obj::Form1, EventName::KeyDown)) << "input pending before the yield";
+  }
+  {
+    Yields y;
+    // Timers do not wake the event loop: the yield itself must know.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    platform().YieldToEvents(0.0);
+    EXPECT_TRUE(y.delivered(Obj::Timer1, EventName::Timer)) << "a timer due before the yield";
+  }
+  {
+    Yields y;
+    QWidget* form = widget(Obj::Form1);
+    const QPoint spot(3, form->height() - 3);
+    platform().SetPixelV(platform().hDC(Obj::Form1), spot.x(), spot.y(), PaletteColour(14));
+    platform().YieldToEvents(0.0);
+    const QImage screen = form->screen()->grabWindow(form->winId()).toImage();
+    EXPECT_EQ(screen.pixelColor(spot), QColor(0xFF, 0xFF, 0x55)) << "a pixel drawn before the yield is on the screen";
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <system_error>
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,12 +22,47 @@ namespace {
 
 IoResult failure(const std::string& reason) { return IoResult{false, reason}; }
 
+// The system's own words for the last error, in brackets after ours.
+std::string because(int err) { return " (" + std::string(std::strerror(err)) + ")"; }
+std::string because(const std::error_code& ec) { return " (" + ec.message() + ")"; }
+
 bool hasNoWriteBits(const fs::path& p) {
   std::error_code ec;
   const fs::perms perms = fs::status(p, ec).permissions();
   if (ec) return false;
   return (perms & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) == fs::perms::none;
 }
+
+// A link is kept as it is: what gets replaced is the file it points to.  A
+// link that points nowhere is replaced by the new file itself.
+fs::path fileToReplace(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  const fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
+}
+
+#if !defined(_WIN32)
+// The new file gets the old file's permissions, so that a file the user
+// made private stays private; a first file gets what the user's umask allows.
+mode_t modeForNewFile(const fs::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// After a rename the folder's entry must reach the disk too, or a crash
+// could bring back the old name.  The new file is in place either way, so
+// a failure here is not the user's concern.
+void syncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+#endif
 
 }  // namespace
 
@@ -40,53 +77,92 @@ void AtomicTextFile::discard() {
 
 IoResult AtomicTextFile::open(const std::string& path) {
   discard();
-  path_ = path;
-  failed_ = true;
-  const fs::path target(path);
+  const IoResult result = begin(path);
+  failed_ = !result.ok;
+  failure_ = result.reason;
+  return result;
+}
+
+IoResult AtomicTextFile::begin(const std::string& path) {
+  const fs::path target = fileToReplace(fs::path(path));
+  path_ = target.string();
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ec;
-  if (!fs::exists(folder, ec)) {
+  const fs::file_status folderStatus = fs::status(folder, ec);
+  if (folderStatus.type() == fs::file_type::not_found) {
+    const std::string cannot = "the folder " + folder.string() + " cannot be created";
+    // The read-only rule holds for the folder the new ones would go in, too.
+    fs::path existing = folder.parent_path();
+    while (!existing.empty() && !fs::exists(existing, ec) && existing != existing.parent_path()) {
+      existing = existing.parent_path();
+    }
+    if (!existing.empty() && fs::exists(existing, ec)) {
+      if (!fs::is_directory(existing, ec)) return failure(cannot + " (" + existing.string() + " is not a folder)");
+#if !defined(_WIN32)
+      if (hasNoWriteBits(existing)) return failure(cannot + " (" + existing.string() + " is read-only)");
+#endif
+    }
     fs::create_directories(folder, ec);
-    if (ec) return failure("the folder " + folder.string() + " could not be created (" + ec.message() + ")");
+    if (ec) return failure(cannot + because(ec));
+  } else if (ec) {
+    return failure("the folder " + folder.string() + " cannot be reached" + because(ec));
+  } else if (!fs::is_directory(folderStatus)) {
+    return failure(folder.string() + " is not a folder");
   }
-  if (!fs::is_directory(folder, ec)) return failure(folder.string() + " is not a folder");
+#if !defined(_WIN32)
+  // On Windows a folder's read-only mark does not stop new files in it.
   if (hasNoWriteBits(folder)) return failure("the folder " + folder.string() + " is read-only");
+#endif
   if (fs::exists(target, ec)) {
     if (fs::is_directory(target, ec)) return failure("a folder of that name is in the way");
     if (hasNoWriteBits(target)) return failure("the file is read-only");
   }
-  std::string temp = path + ".tmp-XXXXXX";
 #if defined(_WIN32)
-  // _mktemp_s fills in the X's with a name that is free in the folder.
+  std::string temp = path_ + ".tmp-XXXXXX";
+  // _mktemp_s fills in the X's with a name that is free in the folder; the
+  // exclusive create makes sure no one took it in between.
   if (_mktemp_s(temp.data(), temp.size() + 1) != 0) return failure("no temporary name is free in the folder");
-  file_ = std::fopen(temp.c_str(), "wbx");
-  if (file_ == nullptr) return failure(std::strerror(errno));
+  const int fd = ::_open(temp.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return failure("no new file can be made in the folder " + folder.string() + because(errno));
+  file_ = ::_fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    const int err = errno;
+    ::_close(fd);
+    std::remove(temp.c_str());
+    return failure("no new file can be made in the folder " + folder.string() + because(err));
+  }
 #else
+  // A hidden name beside the file: a half-written copy never looks like a
+  // settings file to anyone listing the folder.
+  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const mode_t mode = modeForNewFile(target);
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return failure(std::strerror(errno));
-  ::fchmod(fd, 0644);
+  if (fd < 0) return failure("no new file can be made in the folder " + folder.string() + because(errno));
+  ::fchmod(fd, mode);
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
     const int err = errno;
     ::close(fd);
     std::remove(temp.c_str());
-    return failure(std::strerror(err));
+    return failure("no new file can be made in the folder " + folder.string() + because(err));
   }
 #endif
   tempPath_ = temp;
-  failed_ = false;
   return {};
 }
 
 IoResult AtomicTextFile::writeLine(const std::string& text) {
   if (file_ == nullptr || failed_) {
     failed_ = true;
-    return failure("the file is not open");
+    return failure(failure_.empty() ? "the file is not open" : failure_);
   }
   const std::string bytes = text + "\r\n";
+  // Most failures (a full disk among them) show only when the buffer is
+  // flushed, in close; a short write here is one that shows at once.
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
     failed_ = true;
-    return failure(std::strerror(errno));
+    failure_ = "the new content cannot be written" + because(errno);
+    return failure(failure_);
   }
   return {};
 }
@@ -96,35 +172,31 @@ IoResult AtomicTextFile::close() {
     discard();
     return {};
   }
-  bool ok = !failed_;
-  std::string reason;
-  if (std::fflush(file_) != 0) {
-    ok = false;
-    reason = std::strerror(errno);
-  }
+  std::string reason = failed_ ? failure_ : std::string();
+  if (std::fflush(file_) != 0 && reason.empty()) reason = "the new content cannot be written" + because(errno);
 #if !defined(_WIN32)
   // The data must be on the disk before the new name points at it.
-  if (ok && ::fsync(::fileno(file_)) != 0) {
-    ok = false;
-    reason = std::strerror(errno);
-  }
+  if (reason.empty() && ::fsync(::fileno(file_)) != 0) reason = "the new content cannot be written" + because(errno);
 #endif
-  if (std::fclose(file_) != 0 && ok) {
-    ok = false;
-    reason = std::strerror(errno);
-  }
+  if (std::fclose(file_) != 0 && reason.empty()) reason = "the new content cannot be written" + because(errno);
   file_ = nullptr;
-  if (!ok) {
+  if (!reason.empty()) {
     discard();
-    return failure(reason.empty() ? "the file could not be written" : reason);
+    failed_ = true;
+    failure_ = reason;
+    return failure(reason);
   }
   std::error_code ec;
   fs::rename(tempPath_, path_, ec);
   if (ec) {
     discard();
-    return failure(ec.message());
+    return failure("the new file cannot be put in place" + because(ec));
   }
   tempPath_.clear();
+#if !defined(_WIN32)
+  const fs::path target(path_);
+  syncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
+#endif
   return {};
 }
 

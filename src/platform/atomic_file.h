@@ -1,6 +1,7 @@
 // Writing a small text file as a whole: the lines go to a temporary file in
 // the same folder, which replaces the old file only once everything is
-// written, so a failure at any step leaves the old file byte for byte.
+// written and on the disk, so a failure at any step leaves the old file byte
+// for byte and no stray file behind.
 #pragma once
 
 #include <cstdio>
@@ -12,10 +13,14 @@ namespace gribolin {
 
 class AtomicTextFile {
  public:
+  AtomicTextFile() = default;
   ~AtomicTextFile();
+  AtomicTextFile(const AtomicTextFile&) = delete;
+  AtomicTextFile& operator=(const AtomicTextFile&) = delete;
 
   // Creates the folder when missing, and refuses a file or folder that is
   // marked read-only (even for a user whose rights would override the mark).
+  // A symbolic link is kept: the file it points to is the one replaced.
   IoResult open(const std::string& path);
   // Writes `text` and the line ending CR LF, as single bytes.
   IoResult writeLine(const std::string& text);
@@ -24,11 +29,13 @@ class AtomicTextFile {
   IoResult close();
 
  private:
+  IoResult begin(const std::string& path);
   void discard();
   std::string path_;
   std::string tempPath_;
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  std::string failure_;
 };
 
 }  // namespace gribolin

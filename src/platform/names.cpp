@@ -50,6 +50,7 @@ const char* eventNameText(EventName e) {
     case EventName::MouseMove: return "MouseMove";
     case EventName::Timer: return "Timer";
     case EventName::Change: return "Change";
+    case EventName::QueryUnload: return "QueryUnload";
   }
   return "?";
 }

@@ -71,6 +71,11 @@ enum class EventName : std::uint8_t {
   MouseMove,
   Timer,
   Change,
+  // The system or a screen-saver host asks the program to end (on Linux:
+  // SIGTERM or SIGINT).  Raised on each loaded form; a platform without such
+  // requests never raises it, and one that no form handles takes the
+  // platform's own way of ending.
+  QueryUnload,
 };
 const char* eventNameText(EventName e);
 constexpr bool isMouseEvent(EventName e) {
@@ -220,6 +225,16 @@ class Platform {
   virtual IoResult OpenForOutput(const std::string& path) = 0;
   virtual IoResult WriteLine(const std::string& text) = 0;
   virtual IoResult CloseAll() = 0;
+
+  // Hosted mode: the next Load of Form1 makes it inside the host's window
+  // `id` (on X11 a window id) instead of as a window of its own.  That window
+  // is then the screen: ScreenMetrics reports its size, and follows it when
+  // the host resizes it.  Fails, saying why, when there is no such window or
+  // the platform cannot run inside another program's window, as by default.
+  virtual IoResult UseHostWindow(std::uint64_t id) {
+    (void)id;
+    return {false, "this platform cannot draw in another program's window"};
+  }
 
   // Tells the user what went wrong, in a message box or on standard error.
   virtual void ShowError(const std::string& text) = 0;

@@ -176,6 +176,11 @@ IoResult TracePlatform::CloseAll() {
   return inner_.CloseAll();
 }
 
+IoResult TracePlatform::UseHostWindow(std::uint64_t id) {
+  line("host %llu", static_cast<unsigned long long>(id));
+  return inner_.UseHostWindow(id);
+}
+
 void TracePlatform::ShowError(const std::string& text) { inner_.ShowError(text); }
 
 void TracePlatform::EndProgram(int status) {

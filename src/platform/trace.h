@@ -58,6 +58,7 @@ class TracePlatform final : public Platform {
   IoResult OpenForOutput(const std::string& path) override;
   IoResult WriteLine(const std::string& text) override;
   IoResult CloseAll() override;
+  IoResult UseHostWindow(std::uint64_t id) override;
   void ShowError(const std::string& text) override;
   [[noreturn]] void EndProgram(int status) override;
   int ShowCursor(BOOL show) override;

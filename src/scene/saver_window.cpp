@@ -69,7 +69,9 @@ void SaverWindow::Load() {
 }
 
 void SaverWindow::setUp() {
-  platform_.ShowCursor(FALSE);
+  // A host owns the cursor and the stacking of its window: hosted, the
+  // set-up neither hides the one nor raises the other.
+  if (!shared_.hosted) platform_.ShowCursor(FALSE);
   platform_.Randomize(options_.seed ? *options_.seed : platform_.SecondsSinceMidnight());
   for (int n = 1; n <= 1000; ++n) {
     generateStar(scene_, n);
@@ -79,7 +81,9 @@ void SaverWindow::setUp() {
   for (int n = 0; n < kHolderCount; ++n) placeSprite(scene_, n);
   state.frameSlot = 0;
   scene_.yield();
-  platform_.SetWindowPos(platform_.hWnd(Obj::Form1), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  if (!shared_.hosted) {
+    platform_.SetWindowPos(platform_.hWnd(Obj::Form1), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  }
   platform_.Show(form1Design());
 }
 

@@ -5,7 +5,9 @@
 
 namespace gribolin {
 
-enum class Mode { Run, Configure, Nothing };
+// Hosted is run mode inside a window that a screen-saver host made; only
+// chooseLaunch (hosting.h) picks it.
+enum class Mode { Run, Configure, Nothing, Hosted };
 
 // The whole text, compared exactly and case-sensitively: "/s", "/S" and ""
 // run the saver, "/c" and "/C" configure it, anything else does nothing.

@@ -8,6 +8,7 @@
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/environment.h"
+#include "startup/hosting.h"
 #include "startup/input_watch.h"
 #include "startup/shared_state.h"
 #include "startup/shutdown.h"
@@ -19,9 +20,16 @@ class Program final : public EventSink {
   Program(Platform& platform, const RunOptions& options);
   ~Program() override;
 
-  // Chooses the course from the argument text.  Run mode never returns;
-  // configure mode returns with the dialog shown; anything else returns at once.
+  // Chooses the course from the argument text alone (plainLaunch).  Run mode
+  // never returns; configure mode returns with the dialog shown; anything
+  // else returns at once.
   void start(const std::string& argumentText);
+
+  // Takes the course chosen by chooseLaunch or plainLaunch.  Hosted mode runs
+  // like run mode but changes nothing in the system.  A launch with an
+  // error, or a host window that the platform cannot use, is refused: the
+  // message goes to standard error and the program ends with status 2.
+  void start(const Launch& launch);
 
   bool handles(Obj obj, EventName name) const override;
   void handle(const Event& event) override;
@@ -33,11 +41,13 @@ class Program final : public EventSink {
   SettingsDialog settingsDialog;
 
  private:
+  [[noreturn]] void refuse(const std::string& message);
   Platform& platform_;
 };
 
 // Everything main does once the platform exists: the start-up routine, then
 // the platform's event loop until no window is left.  Returns the exit status.
 int runProgram(Platform& platform, const RunOptions& options, const std::string& argumentText);
+int runProgram(Platform& platform, const RunOptions& options, const Launch& launch);
 
 }  // namespace gribolin

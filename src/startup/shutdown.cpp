@@ -12,8 +12,11 @@ void Shutdown::recordSaverSetting() {
 }
 
 void Shutdown::EndSaver() {
-  platform_.ShowCursor(TRUE);
-  platform_.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(saverWasActive_), nullptr, 0);
+  const bool hosted = shared_ != nullptr && shared_->hosted;
+  if (!hosted) {
+    platform_.ShowCursor(TRUE);
+    platform_.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(saverWasActive_), nullptr, 0);
+  }
   if (options_.stats) {
     const double seconds = stats.loopStartedAt < 0 ? 0.0 : platform_.Now() - stats.loopStartedAt;
     const double fps = seconds > 0 ? static_cast<double>(stats.frames) / seconds : 0.0;

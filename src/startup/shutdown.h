@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "startup/environment.h"
+#include "startup/shared_state.h"
 
 namespace gribolin {
 
@@ -15,13 +16,16 @@ struct RunStats {
 
 class Shutdown {
  public:
-  Shutdown(Platform& platform, const RunOptions& options) : platform_(platform), options_(options) {}
+  // With `shared`, a hosted saver's end puts nothing back, since it changed nothing.
+  Shutdown(Platform& platform, const RunOptions& options, const SharedState* shared = nullptr)
+      : platform_(platform), options_(options), shared_(shared) {}
 
   // Run mode asks for the screen-saver setting before switching it off, so
   // that the end puts back what the user had rather than forcing it on.
   void recordSaverSetting();
 
-  // Shows the cursor, puts the screen-saver setting back and ends the process.
+  // Shows the cursor, puts the screen-saver setting back and ends the process;
+  // hosted, it only ends the process.
   [[noreturn]] void EndSaver();
 
   RunStats stats;
@@ -29,6 +33,7 @@ class Shutdown {
  private:
   Platform& platform_;
   const RunOptions& options_;
+  const SharedState* shared_;
   BOOL saverWasActive_ = TRUE;
 };
 

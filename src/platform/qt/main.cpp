@@ -8,6 +8,7 @@
 #include "platform/trace.h"
 #include "startup/dispatch.h"
 #include "startup/environment.h"
+#include "startup/hosting.h"
 #include "startup/program.h"
 
 int main(int argc, char** argv) {
@@ -29,10 +30,15 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // A text that chooses no mode opens nothing, not even a connection to the display.
-  if (chooseMode(argumentText) == Mode::Nothing) {
+  // Linux has screen-saver hosts, so their texts and XSCREENSAVER_WINDOW count.
+  const Launch launch = chooseLaunch(argumentText, processEnvironment()("XSCREENSAVER_WINDOW"));
+  // A bad window id, or a text that chooses no mode, opens nothing, not even
+  // a connection to the display.
+  if (!launch.error.empty() || launch.mode == Mode::Nothing) {
     if (traceFile != nullptr) std::fclose(traceFile);
-    return 0;
+    if (launch.error.empty()) return 0;
+    std::fprintf(stderr, "%s\n", launch.error.c_str());
+    return 2;
   }
 
   QtPlatform qt(argc, argv);
@@ -42,5 +48,5 @@ int main(int argc, char** argv) {
     trace = std::make_unique<TracePlatform>(qt, traceFile);
     platform = trace.get();
   }
-  return runProgram(*platform, env.options, argumentText);
+  return runProgram(*platform, env.options, launch);
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -17,22 +18,35 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QAbstractNativeEventFilter>
 #include <array>
 #include <cassert>
+#include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/atomic_file.h"
 #include "platform/palette.h"
 #include "platform/random.h"
+#include "settings/settings_dialog.h"
 
+#include "platform/qt/x11_host.h"
+#include "platform/qt/event_gate.h"
 #include "platform/qt/x11_suspend.h"
 
 static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
@@ -129,12 +143,17 @@ class FormWidget final : public QWidget {
   void paintEvent(QPaintEvent* e) override {
     if (backing.isNull()) return;
     QPainter painter(this);
-    painter.drawImage(e->rect(), backing, e->rect());
+    // Rectangle by rectangle: the bounding box of ten scattered stars, a
+    // phrase and two moved heads would be most of the screen.
+    for (const QRect& r : e->region()) painter.drawImage(r, backing, r);
   }
   void resizeEvent(QResizeEvent*) override {
     if (id_ == Obj::Form1) ensureBacking();
   }
   void keyPressEvent(QKeyEvent* e) override { relay_.key(id_, e); }
+  // Neither form has a way to close but its own: a close asked for by the
+  // window manager would only hide it and leave the program running unseen.
+  void closeEvent(QCloseEvent* e) override { e->ignore(); }
   void mousePressEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseDown, e); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     relay_.mouse(id_, EventName::MouseUp, e);
@@ -162,6 +181,83 @@ class OkButton final : public QPushButton {
   }
 };
 
+// The application's style with three changes for the settings bar: a click
+// beside the thumb pages and a middle click does nothing, as on Windows,
+// whatever the desktop's theme prefers; and the thumb may be short, so that
+// in a bar only 45 pixels wide it still has room to travel.
+class DialogBarStyle final : public QProxyStyle {
+ public:
+  DialogBarStyle() : QProxyStyle(QApplication::style()->name()) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_ScrollBar_LeftClickAbsolutePosition || hint == SH_ScrollBar_MiddleClickAbsolutePosition) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_ScrollBarSliderMin) return 6;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+// The keys of a Windows scroll bar: Left and Up step down, Right and Down
+// step up, Page Up and Page Down page, Home and End go to the ends.  Qt's
+// own scroll bar turns Left and Right round, so they are mapped here.
+class DialogScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    SliderAction action = SliderNoAction;
+    switch (e->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Up: action = SliderSingleStepSub; break;
+      case Qt::Key_Right:
+      case Qt::Key_Down: action = SliderSingleStepAdd; break;
+      case Qt::Key_PageUp: action = SliderPageStepSub; break;
+      case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+      case Qt::Key_Home: action = SliderToMinimum; break;
+      case Qt::Key_End: action = SliderToMaximum; break;
+      default: QScrollBar::keyPressEvent(e); return;
+    }
+    // With a modifier held the key is someone else's (Alt+letter, Ctrl+Tab).
+    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier) {
+      e->ignore();
+      return;
+    }
+    triggerAction(action);
+  }
+};
+
+// SIGTERM and SIGINT, as hosts and terminals send them, come in through a
+// pipe: the handler only writes the signal's number, and the event loop
+// reads it and raises QueryUnload, so the program ends in its own code.
+int endSignalPipe[2] = {-1, -1};
+
+void onEndSignal(int signal) {
+  const unsigned char number = static_cast<unsigned char>(signal);
+  const ssize_t written = ::write(endSignalPipe[1], &number, 1);
+  (void)written;
+}
+
+// Hands the X server's notices of the host window's new size to `resized`.
+class HostResizeFilter final : public QAbstractNativeEventFilter {
+ public:
+  HostResizeFilter(std::uint32_t window, std::function<void(QSize)> resized)
+      : window_(window), resized_(std::move(resized)) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    int width = 0, height = 0;
+    if (type == "xcb_generic_event_t" && hostWindowResized(message, window_, &width, &height)) {
+      resized_(QSize(width, height));
+    }
+    return false;
+  }
+
+ private:
+  std::uint32_t window_;
+  std::function<void(QSize)> resized_;
+};
+
 }  // namespace
 
 struct QtPlatform::State {
@@ -178,8 +274,13 @@ struct QtPlatform::State {
   QScrollBar* barra = nullptr;
   QLabel* label1 = nullptr;
   QPushButton* command1 = nullptr;
+  // Made with the first dialog; a widget whose style is gone falls back to
+  // the application's, so the order of destruction does not matter.
+  std::unique_ptr<QStyle> dialogBarStyle;
   QTimer pacer;
   QElapsedTimer clock;
+  EventGate gate;
+  double now() const { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
   RandomGenerator random;
   AtomicTextFile file;
   int cursorCount = 0;
@@ -187,6 +288,11 @@ struct QtPlatform::State {
   bool inhibited = false;
   uint dbusCookie = 0;
   bool dbusInhibited = false;
+  std::unique_ptr<QSocketNotifier> endSignals;
+  // Hosted: the host's window, its size in pixels, and the watch on it.
+  std::unique_ptr<QWindow> host;
+  QSize hostSize;
+  std::unique_ptr<HostResizeFilter> hostFilter;
 
   HolderWidget* holder(Obj o) { return isHolder(o) ? holders[holderIndex(o)] : nullptr; }
   FormWidget* form(Obj o) {
@@ -206,6 +312,8 @@ struct QtPlatform::State {
   void buildSaverWindow(FormWidget* w, const FormDesign& d);
   void buildDialog(FormWidget* w, const FormDesign& d);
   void setScreenSaverInhibited(bool on);
+  void takeEndSignals();
+  void followHost(QSize size);
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
@@ -215,11 +323,31 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
   d_->pacer.setSingleShot(true);
   d_->pacer.setTimerType(Qt::PreciseTimer);
   d_->clock.start();
+  d_->gate.arm();
+  if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    d_->endSignals = std::make_unique<QSocketNotifier>(endSignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(d_->endSignals.get(), &QSocketNotifier::activated, [this] { d_->takeEndSignals(); });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+  }
 }
 
 QtPlatform::~QtPlatform() {
+  if (d_->endSignals) {
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    d_->endSignals.reset();
+    ::close(endSignalPipe[0]);
+    ::close(endSignalPipe[1]);
+    endSignalPipe[0] = endSignalPipe[1] = -1;
+  }
   for (auto& [obj, w] : d_->forms) delete w;
   d_->forms.clear();
+  if (d_->hostFilter) QCoreApplication::instance()->removeNativeEventFilter(d_->hostFilter.get());
   if (d_->inhibited) d_->setScreenSaverInhibited(false);
   if (d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
 }
@@ -236,27 +364,80 @@ void* QtPlatform::widgetOf(Obj obj) {
   }
 }
 
+bool QtPlatform::yieldsAreGated() const { return d_->gate.armed(); }
+
 void QtPlatform::SetEventSink(EventSink* sink) { d_->relay.sink = sink; }
+
+void QtPlatform::State::takeEndSignals() {
+  unsigned char number = 0;
+  while (::read(endSignalPipe[0], &number, 1) == 1) {
+    bool taken = false;
+    for (Obj f : {Obj::Form1, Obj::Form2}) {
+      if (form(f) != nullptr) taken = relay.deliver(f, EventName::QueryUnload) || taken;
+    }
+    // Nobody asked for it: the signal does what it does by default.
+    if (!taken) {
+      std::signal(number, SIG_DFL);
+      std::raise(number);
+    }
+  }
+}
+
+IoResult QtPlatform::UseHostWindow(std::uint64_t id) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || QGuiApplication::platformName() != "xcb") {
+    return {false, "that needs an X11 display, and Qt runs on \"" + QGuiApplication::platformName().toStdString() +
+                       "\" here"};
+  }
+  const HostWindowSize size = watchHostWindow(x11->connection(), static_cast<std::uint32_t>(id));
+  if (!size.ok) return {false, size.reason};
+  d_->hostSize = QSize(size.width, size.height);
+  d_->host.reset(QWindow::fromWinId(static_cast<WId>(id)));
+  d_->hostFilter = std::make_unique<HostResizeFilter>(static_cast<std::uint32_t>(id),
+                                                      [this](QSize s) { d_->followHost(s); });
+  QCoreApplication::instance()->installNativeEventFilter(d_->hostFilter.get());
+  return {};
+}
+
+// The host's window has a new size: the saver window fills it again, and
+// the screen of ScreenMetrics is the new size from now on.
+void QtPlatform::State::followHost(QSize size) {
+  if (size == hostSize || size.isEmpty()) return;
+  hostSize = size;
+  if (FormWidget* w = form(Obj::Form1)) {
+    const float tpp = twipsPerPixel();
+    w->setGeometry(0, 0, size.width(), size.height());
+    w->width = static_cast<float>(size.width()) * tpp;
+    w->height = static_cast<float>(size.height()) * tpp;
+  }
+}
 
 ScreenSize QtPlatform::ScreenMetrics() {
   const float tpp = twipsPerPixel();
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize px = screen != nullptr ? screen->geometry().size() : QSize(640, 480);
+  QSize px = screen != nullptr ? screen->geometry().size() : QSize(640, 480);
+  if (d_->host) px = d_->hostSize;
   return ScreenSize{static_cast<float>(px.width()) * tpp, static_cast<float>(px.height()) * tpp, tpp, tpp};
 }
 
 void QtPlatform::YieldToEvents(double waitUntil) {
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // A full pass of the event loop costs a microsecond or more even with
+  // nothing to do; the gate skips it when nothing can be pending.
+  const double now = Now();
+  if (d_->gate.mayHaveWork(now)) {
+    d_->gate.passed(now);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
   // Paced: sleep in the event loop until the frame is due, waking for any
   // event that comes meanwhile.
   while (waitUntil > 0.0) {
     const double left = waitUntil - Now();
     if (left <= 0.0) break;
     d_->pacer.start(std::max(1, static_cast<int>(left * 1000.0)));
+    d_->gate.passed(Now());
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    d_->pacer.stop();
   }
-  d_->pacer.stop();
 }
 
 void QtPlatform::RunEventLoop() {
@@ -264,7 +445,7 @@ void QtPlatform::RunEventLoop() {
   QApplication::exec();
 }
 
-double QtPlatform::Now() { return static_cast<double>(d_->clock.nsecsElapsed()) / 1e9; }
+double QtPlatform::Now() { return d_->now(); }
 
 float QtPlatform::SecondsSinceMidnight() {
   return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
@@ -290,7 +471,13 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
   font.setStyleStrategy(QFont::NoAntialias);
   w->font = font;
   QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
+  if (host) {
+    // Hosted: a plain child window of the host's, filling it.
+    w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    w->winId();
+    w->windowHandle()->setParent(host.get());
+    w->setGeometry(0, 0, hostSize.width(), hostSize.height());
+  } else if (screen != nullptr) {
     w->setScreen(screen);
     w->setGeometry(screen->geometry());
   }
@@ -303,8 +490,15 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
     if (c.kind == ControlKind::Timer) {
       timer1 = new QTimer(w);
       timer1->setInterval(c.interval);
-      QObject::connect(timer1, &QTimer::timeout, [this] { relay.deliver(Obj::Timer1, EventName::Timer); });
+      // Precise, so the gate knows when it is due.
+      timer1->setTimerType(Qt::PreciseTimer);
+      const double period = c.interval / 1000.0;
+      QObject::connect(timer1, &QTimer::timeout, [this] {
+        gate.timerFired(now());
+        relay.deliver(Obj::Timer1, EventName::Timer);
+      });
       timer1->start();
+      gate.timerStarted(now(), period);
     } else if (c.kind == ControlKind::PictureHolder) {
       auto* h = new HolderWidget(w, c.id, relay);
       holders[holderIndex(c.id)] = h;
@@ -319,6 +513,7 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
 
 void QtPlatform::State::buildDialog(FormWidget* w, const FormDesign& d) {
   const float tpp = twipsPerPixel();
+  if (dialogBarStyle == nullptr) dialogBarStyle = std::make_unique<DialogBarStyle>();
   // No frame, no window menu, no taskbar entry.
   w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
   w->setWindowTitle(QString::fromStdString(d.caption));
@@ -341,7 +536,8 @@ void QtPlatform::State::buildDialog(FormWidget* w, const FormDesign& d) {
         place(frame1, c);
         break;
       case ControlKind::ScrollBar:
-        barra = new QScrollBar(Qt::Horizontal, parent);
+        barra = new DialogScrollBar(Qt::Horizontal, parent);
+        barra->setStyle(dialogBarStyle.get());
         barra->setRange(c.min, c.max);
         barra->setValue(c.value);
         barra->setSingleStep(c.smallChange);
@@ -355,6 +551,8 @@ void QtPlatform::State::buildDialog(FormWidget* w, const FormDesign& d) {
         break;
       case ControlKind::Label:
         label1 = new QLabel(caption, parent);
+        // A caption is shown as it is, never read as markup.
+        label1->setTextFormat(Qt::PlainText);
         if (c.border) label1->setFrameStyle(QFrame::Box | QFrame::Plain);
         if (c.centred) label1->setAlignment(Qt::AlignCenter);
         place(label1, c);
@@ -362,7 +560,11 @@ void QtPlatform::State::buildDialog(FormWidget* w, const FormDesign& d) {
       case ControlKind::Button:
         command1 = new OkButton(caption, parent);
         command1->setDefault(true);
-        QObject::connect(command1, &QPushButton::clicked, [this] { relay.deliver(Obj::command1, EventName::Click); });
+        // A second press already on its way (Enter twice) finds the dialog
+        // unloaded and must not write again.
+        QObject::connect(command1, &QPushButton::clicked, [this] {
+          if (command1 != nullptr) relay.deliver(Obj::command1, EventName::Click);
+        });
         place(command1, c);
         break;
       default: break;
@@ -389,7 +591,11 @@ void QtPlatform::Load(const FormDesign& design) {
 void QtPlatform::Show(const FormDesign& design) {
   Load(design);
   FormWidget* w = d_->form(design.id);
-  if (design.id == Obj::Form1) {
+  if (design.id == Obj::Form1 && d_->host) {
+    // Inside the host's window, where the host put it: not raised and not
+    // given the focus, since the host owns input.
+    w->show();
+  } else if (design.id == Obj::Form1) {
     w->showFullScreen();
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
@@ -436,7 +642,11 @@ void QtPlatform::Move(Obj obj, float left, float top) {
   } else if (FormWidget* w = d_->form(obj)) {
     w->left = left;
     w->top = top;
-    w->move(toPixels(left, tpp), toPixels(top, tpp));
+    // Form coordinates count from the primary screen's corner, which need
+    // not be the desktop's.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
+    w->move(origin + QPoint(toPixels(left, tpp), toPixels(top, tpp)));
   }
 }
 
@@ -541,14 +751,14 @@ float QtPlatform::Rnd() { return d_->random.next(); }
 
 std::string QtPlatform::SettingsFilePath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (xdg != nullptr && *xdg != '\0') {
-    folder = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home != nullptr ? home : ".") + "/.config";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') {
+    home = h;
+  } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+    // Started with no HOME (from a service, say): the account's own folder.
+    home = user->pw_dir;
   }
-  return folder + "/gribolin.ini";
+  return xdgSettingsPath(xdg != nullptr ? xdg : "", home);
 }
 
 IoResult QtPlatform::OpenForOutput(const std::string& path) { return d_->file.open(path); }

@@ -18,6 +18,10 @@
 //  [x] SetWindowPos(HWND_TOPMOST): stays on top
 //  [x] Form2 and its controls: QGroupBox, QScrollBar, QLabel, QPushButton
 //  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced atomically
+//  [x] UseHostWindow on X11: Form1 as a child window filling the host's
+//      window, which is then the screen of ScreenMetrics, following its size
+//  [x] SIGTERM and SIGINT raise QueryUnload on the loaded forms (through a
+//      pipe, inside the event dispatch); unhandled, they end the process
 // Limits:
 //  - Wayland has no global "stays on top" or screen-saver suspension for a
 //    client; there the D-Bus inhibit is what keeps the desktop's saver away.
@@ -76,6 +80,7 @@ class QtPlatform final : public Platform {
   IoResult OpenForOutput(const std::string& path) override;
   IoResult WriteLine(const std::string& text) override;
   IoResult CloseAll() override;
+  IoResult UseHostWindow(std::uint64_t id) override;
   void ShowError(const std::string& text) override;
   [[noreturn]] void EndProgram(int status) override;
   int ShowCursor(BOOL show) override;
@@ -86,6 +91,8 @@ class QtPlatform final : public Platform {
   // For tests of the backend itself: the widget behind an object, as a
   // QWidget*, or nullptr while it does not exist.
   void* widgetOf(Obj obj);
+  // Whether a yield with nothing pending skips the full event-loop pass.
+  bool yieldsAreGated() const;
 
   struct State;
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Soak: runs the Linux saver unpaced under Xvfb at 1920 x 1080 for (at least)
+# two million frames, compares its resident memory near the start and at the
+# end, then checks that a key still ends it.
+#   scripts/soak.sh [PROGRAM] [FRAMES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/linux/gribolin}
+frames=${2:-2000000}
+scratch=$(mktemp -d)
+display=""
+for n in $(seq 120 160); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb ${saver:-} 2>/dev/null; rm -rf "$scratch"' EXIT
+export DISPLAY=$display XDG_RUNTIME_DIR=$scratch
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+rss() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
+
+# A short run first, to know how long the frames will take on this machine.
+rate=$(GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=5000 GRIBOLIN_STATS=1 "$program" /s 2>&1 | sed -n 's/.* fps=\([0-9.]*\).*/\1/p')
+seconds=$(awk -v f="$frames" -v r="$rate" 'BEGIN{printf "%d", f / r * 1.1 + 10}')
+echo "unpaced rate ${rate} frames/s: running about ${seconds} s"
+
+GRIBOLIN_FPS=0 GRIBOLIN_STATS=1 "$program" /s 2>"$scratch/err" &
+saver=$!
+sleep 10
+start_kib=$(rss $saver)
+sleep $((seconds - 10))
+end_kib=$(rss $saver)
+window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
+xdotool key --window "$window" space
+ended=no
+for _ in $(seq 100); do kill -0 $saver 2>/dev/null || { ended=yes; break; }; sleep 0.1; done
+status=0
+wait $saver || status=$?
+saver=""
+ran=$(sed -n 's/.*frames=\([0-9]*\).*/\1/p' "$scratch/err")
+growth=$((end_kib - start_kib))
+echo "frames run: ${ran:-?}; RSS after 10 s: ${start_kib} KiB; RSS at the end: ${end_kib} KiB; growth: ${growth} KiB"
+echo "ended on a key: ${ended} (status ${status})"
+ok=yes
+[ "${ran:-0}" -ge "$frames" ] || { echo "FAILED: fewer than $frames frames"; ok=no; }
+[ "${growth#-}" -le 1024 ] || { echo "FAILED: memory grew by more than 1 MiB"; ok=no; }
+[ "$ended" = yes ] && [ "$status" = 0 ] || { echo "FAILED: a key did not end it cleanly"; ok=no; }
+[ "$ok" = yes ]
