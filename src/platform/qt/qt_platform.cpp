@@ -262,7 +262,14 @@ class HostResizeFilter final : public QAbstractNativeEventFilter {
 
 struct QtPlatform::State {
   // The application comes first: every other member needs it.
-  State(int& argc, char** argv, QtPlatformOptions o) : app(std::make_unique<QApplication>(argc, argv)), options(o) {}
+  State(int& argc, char** argv, QtPlatformOptions o) : app(makeApplication(argc, argv)), options(o) {}
+  static std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
+    // The saver sends many tiny updates a frame.  Through shared memory each
+    // one waits for the X server to finish with it; sent over the socket,
+    // they cost less than half the CPU.  A user's own choice is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    return std::make_unique<QApplication>(argc, argv);
+  }
   std::unique_ptr<QApplication> app;
   QtPlatformOptions options;
   EventRelay relay;
@@ -323,7 +330,9 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
   d_->pacer.setSingleShot(true);
   d_->pacer.setTimerType(Qt::PreciseTimer);
   d_->clock.start();
-  d_->gate.arm();
+  // GRIBOLIN_PLAIN_YIELD is for the benchmarks only: it makes every yield a
+  // full pass, as a plain Qt event loop would, so the two can be compared.
+  if (!qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_YIELD")) d_->gate.arm();
   if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     d_->endSignals = std::make_unique<QSocketNotifier>(endSignalPipe[0], QSocketNotifier::Read);
     QObject::connect(d_->endSignals.get(), &QSocketNotifier::activated, [this] { d_->takeEndSignals(); });

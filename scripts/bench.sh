@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table: each figure of gribolin next to
+# the same figure for the plain approach it replaces, measured in this run.
+#   scripts/bench.sh            (builds the Linux preset first)
+# Whole-program figures run under Xvfb at 1920 x 1080; medians of several runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh $(cat scripts/linux-packages.txt)
+cmake --preset linux >/dev/null
+cmake --build --preset linux >/dev/null
+bin=build/linux
+runs=${BENCH_RUNS:-3}
+scratch=$(mktemp -d)
+display=""
+for n in $(seq 161 199); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+export XDG_RUNTIME_DIR=$scratch
+for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+median() { sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+# gbench NAME ARGS...: the median real time of one benchmark, in ns.
+gbench() {
+  local filter=$1; shift
+  "$@" --benchmark_filter="^${filter}\$" --benchmark_repetitions=$(( runs < 3 ? 3 : runs )) --benchmark_format=csv 2>/dev/null |
+    awk -F, -v n="\"${filter}_median\"" '$1==n{print $3}'
+}
+rows=()
+row() { rows+=("$(printf '| %s | %s | %s | %s |' "$1" "$2" "$3" "$4")"); }
+ratio() { awk -v a="$1" -v b="$2" -v inv="${3:-0}" 'BEGIN{ if (a==0||b==0) print "-"; else printf "%.1fx\n", inv ? a/b : b/a }'; }
+
+for platform in offscreen xcb; do
+  env=(QT_QPA_PLATFORM=$platform)
+  [ $platform = xcb ] && env+=(DISPLAY=$display)
+  ours=$(gbench BM_YieldToEvents env "${env[@]}" $bin/bench/bench_yield)
+  plain=$(gbench BM_PlainProcessEvents env "${env[@]}" $bin/bench/bench_yield)
+  row "YieldToEvents, nothing pending, Qt $platform (ns)" "$ours" "$plain (processEvents)" "$(ratio "$ours" "$plain") faster"
+done
+frame=$(gbench BM_Frame $bin/bench/bench_frame)
+row "one frame on the fake platform (ns)" "$frame" "-" "-"
+
+# whole-program runs; $1 = "" or "plain"
+program_env() { if [ "$1" = plain ]; then echo "GRIBOLIN_PLAIN_YIELD=1"; else echo "GRIBOLIN_BENCH_OURS=1"; fi; }
+unpaced() {
+  for _ in $(seq $runs); do
+    env DISPLAY=$display $(program_env "$1") GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=10000 GRIBOLIN_STATS=1 $bin/gribolin /s 2>&1 |
+      sed -n 's/.* fps=\([0-9.]*\).*/\1/p'
+  done | median
+}
+ours=$(unpaced ""); plain=$(unpaced plain)
+row "unpaced frames a second, Linux, 1920 x 1080" "$ours" "$plain (plain yield)" "$(ratio "$ours" "$plain" 1)"
+if [ -n "${WINE_BENCH:-}" ]; then
+  row "unpaced frames a second, Windows under Wine" "$("$WINE_BENCH" ours)" "$("$WINE_BENCH" plain)" "-"
+fi
+
+paced() {  # prints "cpu_per_wall peak_rss_kib"
+  local seconds=${PACED_SECONDS:-60}
+  env DISPLAY=$display $(program_env "$1") GRIBOLIN_FPS=60 GRIBOLIN_FRAMES=$((seconds * 60)) \
+    /usr/bin/time -f '%U %S %e %M' -o "$scratch/time" $bin/gribolin /s 2>/dev/null
+  awk '{printf "%.4f %d\n", ($1+$2)/$3, $4}' "$scratch/time"
+}
+read -r cpu_ours rss_ours < <(paced "")
+read -r cpu_plain rss_plain < <(paced plain)
+row "paced at 60 frames a second: CPU seconds a wall second" "$cpu_ours" "$cpu_plain (plain yield)" "$(ratio "$cpu_ours" "$cpu_plain") less"
+row "paced at 60 frames a second: peak RSS (KiB)" "$rss_ours" "$rss_plain (plain yield)" "$(ratio "$rss_ours" "$rss_plain")"
+
+first_frame() {
+  for _ in $(seq $runs); do
+    env DISPLAY=$display $(program_env "$1") GRIBOLIN_FRAMES=1 /usr/bin/time -f '%e' -o "$scratch/t1" $bin/gribolin /s 2>/dev/null
+    cat "$scratch/t1"
+  done | median
+}
+ours=$(first_frame ""); plain=$(first_frame plain)
+row "start to first frame, whole process (s)" "$ours" "$plain (plain yield)" "$(ratio "$ours" "$plain")"
+
+echo
+echo "| figure | gribolin | plain approach | ratio |"
+echo "|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
