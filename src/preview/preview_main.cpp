@@ -26,6 +26,7 @@ using namespace gribolin;
 
 struct PreviewOptions {
   float seed = 1.0f;
+  long long warmUp = 0;  // frames run before the recording starts
   long long frames = 240;
   int width = 640, height = 400;
   int every = 3;  // the GIF keeps every k-th frame
@@ -35,11 +36,12 @@ struct PreviewOptions {
 };
 
 const char* kUsage =
-    "usage: gribolin-preview [--seed S] [--frames N] [--size WxH] [--every K] [--fps F]\n"
-    "                        [--png FILE] [--gif FILE]\n"
-    "Runs the saver's scene without a display for N frames (240) at W x H pixels\n"
-    "(640x400) from seed S (1), and writes the last frame to FILE.png and every\n"
-    "K-th frame (3) to an animated GIF shown at F frames a second of scene (60).\n";
+    "usage: gribolin-preview [--seed S] [--warm-up W] [--frames N] [--size WxH]\n"
+    "                        [--every K] [--fps F] [--png FILE] [--gif FILE]\n"
+    "Runs the saver's scene without a display at W x H pixels (640x400) from seed\n"
+    "S (1): W frames (0) unrecorded, then N frames (240).  Writes the last frame\n"
+    "to the PNG file and every K-th recorded frame (3) to an animated GIF, shown\n"
+    "at F frames of scene a second (60).\n";
 
 bool whole(const char* text, long long low, long long high, long long* out) {
   char* end = nullptr;
@@ -61,6 +63,9 @@ std::string parse(int argc, char** argv, PreviewOptions* o) {
       char* end = nullptr;
       o->seed = std::strtof(value, &end);
       if (end == value || *end != '\0') return "--seed takes a number, not \"" + std::string(value) + "\"";
+    } else if (name == "--warm-up") {
+      if (!whole(value, 0, 100000, &n)) return "--warm-up takes a whole number from 0 to 100000";
+      o->warmUp = n;
     } else if (name == "--frames") {
       if (!whole(value, 1, 100000, &n)) return "--frames takes a whole number from 1 to 100000";
       o->frames = n;
@@ -118,10 +123,13 @@ class Recorder final : public EventSink {
     if (!gif.open(o_.gif, o_.width, o_.height, palette(), &error)) return;
     // The GIF shows every k-th frame for as long as k frames of scene take.
     const int delay = std::max(1, static_cast<int>((100LL * o_.every + o_.fps / 2) / o_.fps));
-    for (long long f = 1; f <= o_.frames; ++f) {
+    for (long long n = 1; n <= o_.warmUp + o_.frames; ++n) {
       window_.frame();
       platform_.YieldToEvents(0.0);
-      if (f % o_.fps == 0) window_.Timer();
+      if (n % o_.fps == 0) window_.Timer();
+      // Counted from the first recorded frame.
+      const long long f = n - o_.warmUp;
+      if (f < 1) continue;
       const bool kept = f % o_.every == 0;
       if (!kept && f != o_.frames) continue;
       const QImage picture = grab();
@@ -140,8 +148,9 @@ class Recorder final : public EventSink {
       }
     }
     if (!gif.close(&error)) return;
-    std::printf("gribolin-preview: %lld frames at %dx%d, seed %g: %s (last frame), %s (%d frames)\n", o_.frames,
-                o_.width, o_.height, static_cast<double>(o_.seed), o_.png.c_str(), o_.gif.c_str(), gif.frames());
+    std::printf("gribolin-preview: %lld frames after %lld at %dx%d, seed %g: %s (last frame), %s (%d frames)\n",
+                o_.frames, o_.warmUp, o_.width, o_.height, static_cast<double>(o_.seed), o_.png.c_str(),
+                o_.gif.c_str(), gif.frames());
   }
 
   // The 16 colours of text and stars exactly; the rest for the heads.
@@ -174,7 +183,15 @@ class Recorder final : public EventSink {
 
 }  // namespace
 
+// Qt's own notes about the headless platform (no raise(), no runtime
+// folder) mean nothing for a recording; its errors still show.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::fprintf(stderr, "gribolin-preview: %s\n", message.toLocal8Bit().constData());
+}
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(quietQt);
   PreviewOptions o;
   const std::string problem = parse(argc, argv, &o);
   if (problem == "help") {

@@ -10,6 +10,17 @@ source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
 status_of() { "$@" >"$scratch/out" 2>"$scratch/err" </dev/null; echo $?; }
+# Waits for process $1 to end (at most 10 s, then it is killed) and gives
+# its exit status; it looks every 10 ms.
+wait_end() {
+  # An ended child stays a zombie until waited for, so ask ps for its state.
+  for _ in $(seq 1000); do
+    case "$(ps -o stat= -p "$1" 2>/dev/null)" in '' | Z*) break ;; esac
+    sleep 0.01
+  done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1"
+}
 
 # ---- Bad window ids: refused before any display is opened ----
 while IFS='|' read -r what variable args says; do
@@ -24,6 +35,30 @@ done <<'EOF'
 XSCREENSAVER_WINDOW=zzz|zzz|"--root"|XSCREENSAVER_WINDOW="zzz" is not valid
 XSCREENSAVER_WINDOW=zzz, no argument|zzz||XSCREENSAVER_WINDOW="zzz" is not valid
 EOF
+
+# The settings dialog has no QueryUnload handler: SIGTERM ends it as it ends
+# any program, killed by the signal (status 128 + 15).
+QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$scratch "$program" /c >/dev/null 2>&1 &
+dialog=$!
+# Whether process $1 catches SIGTERM (bit 15 of its caught-signals mask).
+catches_term() { (($(awk '/^SigCgt:/{print "0x" $2}' "/proc/$1/status" 2>/dev/null || echo 0) & 0x4000)); }
+for _ in $(seq 100); do catches_term "$dialog" && break; sleep 0.1; done
+check "the dialog's process catches SIGTERM" catches_term "$dialog"
+kill -TERM "$dialog"
+wait_end "$dialog"
+status=$?
+check "SIGTERM to the settings dialog kills it as usual (status $status)" test "$status" = 143
+
+# Run mode handles it: the saver ends as on a key, putting back what it changed.
+QT_QPA_PLATFORM=offscreen GRIBOLIN_TRACE="$scratch/runterm" "$program" /s >/dev/null 2>&1 &
+saver=$!
+for _ in $(seq 100); do grep -q '^pixel ' "$scratch/runterm" 2>/dev/null && break; sleep 0.1; done
+kill -TERM "$saver"
+wait_end "$saver"
+status=$?
+check "SIGTERM ends run mode with status 0 ($status)" test "$status" = 0
+check "through EndSaver: the cursor shown and the setting put back" \
+  test "$(tail -n 4 "$scratch/runterm" | tr '\n' ' ')" = "event Form1 QueryUnload cursor 1 saver 1 end "
 
 # ---- A real X server and a stand-in host ----
 # Xvfb picks a free display itself and says which, so tests can run side by side.
@@ -66,11 +101,18 @@ GRIBOLIN_TRACE="$scratch/runmode" "$program" /s >/dev/null 2>&1 &
 saver=$!
 pids="$pids $saver"
 check "run mode draws, full screen over the host" wait_for_lines "$scratch/runmode" 100 '^pixel '
-xdotool mousemove 200 200
-sleep 0.2
-xdotool mousemove 400 300
+# Several steps: a report where the pointer rests only clears the saver's
+# record of it, and the heads moving under it may cause one.
+pointer_walk() {
+  for xy in "200 200" "260 230" "320 260" "380 290" "440 320" "500 350"; do
+    xdotool mousemove $xy
+    sleep 0.1
+  done
+}
+pointer_walk
 for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
 check "in run mode these pointer moves end it" bash -c "! kill -0 $saver 2>/dev/null"
+kill "$saver" 2>/dev/null
 wait "$saver"
 
 # ---- Hosted in XSCREENSAVER_WINDOW, as XScreenSaver runs its hacks ----
@@ -99,10 +141,7 @@ check "hosted, the cursor, the system's saver and the stacking are left alone" \
 form=$(form_window)
 xdotool key --window "$form" space 2>/dev/null
 xdotool key --window "$form" Escape 2>/dev/null
-xdotool mousemove 200 200
-sleep 0.2
-xdotool mousemove 400 300
-sleep 0.2
+pointer_walk
 xdotool mousemove 420 310 click 1
 sleep 0.5
 check "keys, pointer moves and a click do not end it" kill -0 "$saver"
@@ -116,7 +155,7 @@ xdotool windowsize "$host" 480 300
 
 start=$(date +%s%N)
 kill -TERM "$saver"
-wait "$saver"
+wait_end "$saver"
 status=$?
 took=$((($(date +%s%N) - start) / 1000000))
 echo "measured: SIGTERM to the end of the process in $took ms"
@@ -158,7 +197,7 @@ saver=$!
 pids="$pids $saver"
 check "--window-id runs it in that window" wait_for_lines "$scratch/byid" 100 '^pixel '
 kill -INT "$saver"
-wait "$saver"
+wait_end "$saver"
 check "SIGINT ends it with status 0" test $? = 0
 check "also through QueryUnload" test "$(tail -n 2 "$scratch/byid" | tr '\n' ' ')" = "event Form1 QueryUnload end "
 
@@ -171,7 +210,7 @@ if cmake --install "$build" --prefix "$scratch/usr" >/dev/null; then
   check "saver_gribolin runs gribolin in XSCREENSAVER_WINDOW" wait_for_lines "$scratch/module" 100 '^pixel '
   check "the module's gribolin is hosted" test "$(head -n 1 "$scratch/module")" = "host $((host))"
   kill -TERM "$saver"
-  wait "$saver"
+  wait_end "$saver"
   check "and xsecurelock's SIGTERM ends it with status 0" test $? = 0
 else
   check "cmake --install into a scratch folder" false

@@ -38,8 +38,12 @@ check "one seed gives the same GIF twice" \
   bash -c "test \"\$(cd '$scratch' && '$preview' --png c.png --gif c.gif --frames 30 --size 320x200 --seed 5 >/dev/null 2>&1; echo \$?)\" = 0 && cmp -s a.gif c.gif"
 record d --frames 30 --size 320x200 --seed 6 >/dev/null
 check "another seed, another scene" bash -c "! cmp -s a.gif d.gif"
+record e --warm-up 30 --frames 30 --size 320x200 --seed 5 >/dev/null
+record f --frames 60 --size 320x200 --seed 5 >/dev/null
+check "30 frames of warm-up and 30 recorded end on the 60th frame" cmp -s e.png f.png
+check "and the GIF still has the 10 recorded frames" test "$(identify e.gif 2>/dev/null | wc -l)" = 10
 
-for args in '--size 10x10' '--size 640' '--frames 0' '--frames 2 --every 3' '--every 0' '--seed x' '--bogus 1' '--fps'; do
+for args in '--size 10x10' '--size 640' '--frames 0' '--warm-up -1' '--frames 2 --every 3' '--every 0' '--seed x' '--bogus 1' '--fps'; do
   eval "set -- $args"
   check "$args is refused with status 2" test "$(record bad "$@")" = 2
   check "$args: the message says so" grep -q '^gribolin-preview: ' "$scratch/err"

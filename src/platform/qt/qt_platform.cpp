@@ -238,6 +238,8 @@ void onEndSignal(int signal) {
   const unsigned char number = static_cast<unsigned char>(signal);
   const ssize_t written = ::write(endSignalPipe[1], &number, 1);
   (void)written;
+  // A readable pipe wakes no event loop by itself: the next yield must look.
+  EventGate::notePending();
 }
 
 // Hands the X server's notices of the host window's new size to `resized`.
@@ -483,6 +485,7 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
   if (host) {
     // Hosted: a plain child window of the host's, filling it.
     w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Its native window must exist before it can be handed to the host.
     w->winId();
     w->windowHandle()->setParent(host.get());
     w->setGeometry(0, 0, hostSize.width(), hostSize.height());
