@@ -21,6 +21,9 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QRegion>
+#include <QHash>
+#include <QStaticText>
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTime>
@@ -128,6 +131,21 @@ class FormWidget final : public QWidget {
   float currentX = 0, currentY = 0;
   QColor foreColor = Qt::black;
   QFont font;
+  // What was drawn since the last yield: handed to Qt as one update then,
+  // rather than one per pixel or line.
+  QRegion dirty;
+  // Each phrase laid out once; printing it again is a plain glyph blit.
+  struct LaidOut {
+    QStaticText text;
+    QRect bounds;  // relative to the line's top-left corner
+  };
+  QHash<QString, LaidOut> laidOut;
+  bool sendDirty() {
+    if (dirty.isEmpty()) return false;
+    update(dirty);
+    dirty = QRegion();
+    return true;
+  }
 
   void ensureBacking() {
     if (backing.size() != size() && !size().isEmpty()) {
@@ -435,7 +453,9 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   // A full pass of the event loop costs a microsecond or more even with
   // nothing to do; the gate skips it when nothing can be pending.
   const double now = Now();
-  if (d_->gate.mayHaveWork(now)) {
+  bool drawn = false;
+  for (auto& [obj, w] : d_->forms) drawn = w->sendDirty() || drawn;
+  if (drawn || d_->gate.mayHaveWork(now)) {
     d_->gate.passed(now);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
@@ -639,7 +659,10 @@ void QtPlatform::Unload(Obj form) {
 }
 
 void QtPlatform::Refresh(Obj form) {
-  if (FormWidget* w = d_->form(form)) w->repaint();
+  if (FormWidget* w = d_->form(form)) {
+    w->sendDirty();
+    w->repaint();
+  }
 }
 
 HWND QtPlatform::hWnd(Obj form) { return reinterpret_cast<HWND>(d_->form(form)); }
@@ -710,19 +733,28 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
   FormWidget* w = d_->form(form);
   if (w == nullptr || w->backing.isNull()) return;
   const float tpp = twipsPerPixel();
-  const QFontMetrics metrics(w->font);
   const int x = toPixels(w->currentX, tpp);
   const int y = toPixels(w->currentY, tpp);
   const QString line = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+  const QFontMetrics metrics(w->font);
+  auto found = w->laidOut.find(line);
+  if (found == w->laidOut.end()) {
+    FormWidget::LaidOut l{QStaticText(line), QRect()};
+    l.text.setTextFormat(Qt::PlainText);
+    l.text.prepare(QTransform(), w->font);
+    // Generous bounds: glyphs may reach a little outside their advances.
+    l.bounds = metrics.boundingRect(line).translated(0, metrics.ascent()).adjusted(-2, -2, 2, 2);
+    l.bounds = l.bounds.united(QRect(0, 0, metrics.horizontalAdvance(line) + 1, metrics.height()));
+    found = w->laidOut.insert(line, l);
+  }
   {
     QPainter painter(&w->backing);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(w->font);
     painter.setPen(w->foreColor);
-    painter.drawText(x, y + metrics.ascent(), line);
+    painter.drawStaticText(x, y, found->text);
   }
-  const QRect drawn = metrics.boundingRect(line).translated(x, y + metrics.ascent()).adjusted(-2, -2, 2, 2);
-  w->update(drawn.united(QRect(x, y, metrics.horizontalAdvance(line) + 1, metrics.height())));
+  w->dirty += found->bounds.translated(x, y);
   // Like a printed line, the position moves to the start of the next line.
   w->currentX = 0;
   w->currentY += static_cast<float>(metrics.height()) * tpp;
@@ -857,7 +889,7 @@ BOOL QtPlatform::SetPixelV(HDC hdc, int x, int y, COLORREF colour) {
     if (reinterpret_cast<HDC>(w) != hdc) continue;
     if (x < 0 || y < 0 || x >= w->backing.width() || y >= w->backing.height()) return FALSE;
     w->backing.setPixel(x, y, toQColor(colour).rgb());
-    w->update(x, y, 1, 1);
+    w->dirty += QRect(x, y, 1, 1);
     return TRUE;
   }
   return FALSE;
