@@ -1,0 +1,118 @@
+// Win32 backend (gribolin.scr: 32-bit Windows 7 to 11, and Wine)
+//
+// Supports:
+//  [x] ScreenMetrics: the primary screen (SM_CXSCREEN, SM_CYSCREEN) in twips,
+//      1440 / LOGPIXELSX (and LOGPIXELSY) twips a pixel
+//  [x] Form1: a WS_POPUP, WS_EX_TOOLWINDOW, WS_CLIPCHILDREN black window over
+//      the primary screen, with the icon; its drawing is kept in a memory DC
+//      that WM_PAINT copies to the screen
+//  [x] picture holders: child windows of their own class showing their
+//      bitmap, taking keyboard focus, keeping the exact twips given to Move,
+//      placed at the nearest pixel; the pointer's moves over a holder are the
+//      holder's (which has no handler for them), not Form1's
+//  [x] picture stores: the 36 BITMAP resources of the program file
+//  [x] PrintLine: TextOutA in "MS Sans Serif" 9.75 pt at the screen's DPI,
+//      NONANTIALIASED_QUALITY, TRANSPARENT background, on the memory DC
+//  [x] SetPixelV: the real one, on the window DC and on the memory DC
+//  [x] Timer1: SetTimer, WM_TIMER
+//  [x] input: WM_KEYDOWN/WM_SYSKEYDOWN give KeyDown, WM_CHAR KeyPress, a
+//      button down MouseDown, a button up MouseUp then Click, WM_MOUSEMOVE
+//      MouseMove; positions in twips relative to the object
+//  [x] the real ShowCursor, SystemParametersInfoA and SetWindowPos; HWND and
+//      HDC values are Windows' own handles
+//  [x] Form2: real controls (BS_GROUPBOX, SBS_HORZ scroll bar, bordered
+//      centred static, BS_DEFPUSHBUTTON), IsDialogMessage for Tab, Alt+M,
+//      Alt+O and Enter; no border, no taskbar button, no system menu
+//  [x] the settings file "c:\windows\gribolin.ini", written to a temporary
+//      file in the same folder and put in place by MoveFileExA
+//  [x] ShowError: on standard error when the process has one (a console, a
+//      file, a pipe), otherwise in a message box
+//  [x] an unhandled fault after run mode switched the screen saver off shows
+//      the cursor and puts the recorded setting back before the system's
+//      error report
+// Limits:
+//  - Events are delivered only inside YieldToEvents and RunEventLoop (and
+//    the Load events, inside Load).
+//  - Only Form1 and Form2 exist; Form2's controls are siblings placed at
+//    their container's offset, as Windows dialogs do, not children of the
+//    group box.
+//  - The pictures are drawn as the display's bitmaps: on a 256-colour
+//    display their colours are the system palette's nearest.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace gribolin {
+
+struct Win32PlatformOptions {
+  // Tests keep the process: EndProgram then throws ProgramEnded.
+  bool endProcess = true;
+};
+
+class Win32Platform final : public Platform {
+ public:
+  explicit Win32Platform(Win32PlatformOptions options = {});
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  void SetEventSink(EventSink* sink) override;
+  ScreenSize ScreenMetrics() override;
+  void YieldToEvents(double waitUntil) override;
+  void RunEventLoop() override;
+  double Now() override;
+  float SecondsSinceMidnight() override;
+  void Load(const FormDesign& design) override;
+  void Show(const FormDesign& design) override;
+  void Unload(Obj form) override;
+  void Refresh(Obj form) override;
+  HWND hWnd(Obj form) override;
+  HDC hDC(Obj form) override;
+  void Move(Obj obj, float left, float top) override;
+  float Left(Obj obj) override;
+  float Top(Obj obj) override;
+  float Width(Obj obj) override;
+  float Height(Obj obj) override;
+  void SetPicture(Obj holder, int store) override;
+  void SetCurrentX(Obj form, float x) override;
+  void SetCurrentY(Obj form, float y) override;
+  void SetForeColor(Obj form, COLORREF colour) override;
+  void PrintLine(Obj form, const std::string& text) override;
+  void SetValue(Obj control, int value) override;
+  void SetMin(Obj control, int value) override;
+  void SetMax(Obj control, int value) override;
+  int Value(Obj control) override;
+  void SetCaption(Obj control, const std::string& text) override;
+  void Randomize(float seed) override;
+  float Rnd() override;
+  std::string SettingsFilePath() override;
+  IoResult OpenForOutput(const std::string& path) override;
+  IoResult WriteLine(const std::string& text) override;
+  IoResult CloseAll() override;
+  void ShowError(const std::string& text) override;
+  [[noreturn]] void EndProgram(int status) override;
+  int ShowCursor(BOOL show) override;
+  BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni) override;
+  BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override;
+  BOOL SetPixelV(HDC hdc, int x, int y, COLORREF colour) override;
+
+  // For tests of the backend itself: the Windows handle behind an object
+  // (forms, holders and Form2's controls), or nullptr while it does not exist.
+  void* windowOf(Obj obj);
+  // The memory DC that keeps Form1's drawing, or nullptr.
+  void* memoryDcOf(Obj form);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> d_;
+};
+
+// What the fault handler does before the system's error report: shows the
+// cursor and puts back the screen-saver setting that run mode recorded.
+// Exposed so that a test can run it without a fault.
+void restoreSystemAfterFault();
+
+}  // namespace gribolin

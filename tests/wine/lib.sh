@@ -1,0 +1,62 @@
+# shellcheck shell=bash
+# Shared by the end-to-end scripts of gribolin.scr under Wine:
+#   SCRIPT.sh PREFIX GRIBOLIN_SCR WINE_HELPER [LINUX_PROGRAM]
+# They run inside the test session (session.sh start), on its display.
+# shellcheck disable=SC2034 # the scripts that source this use these names
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+prefix=$(realpath -m "$1")
+scr=$(realpath -m "$2")
+helper=$(realpath -m "$3")
+linux_program=${4:-}
+if [ ! -s "$prefix.session/display" ]; then
+  echo "no Wine test session: run these tests through ctest, or start one with session.sh start" >&2
+  exit 1
+fi
+DISPLAY=$(cat "$prefix.session/display")
+export DISPLAY
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+checks=0
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  checks=$((checks + 1))
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+finish() {
+  echo "$((checks - failures)) passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+# A Unix path as Windows programs under Wine name it (drive Z: is the root).
+windows_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
+
+# The trace up to (not including) the first timer event: ticks come from the
+# clock, so only this part is the same on every run.
+until_first_tick() { sed '/^event Timer1 /,$d' "$1"; }
+
+# The last three lines of a trace, on one line.
+trace_end() { tail -n 3 "$1" | tr '\n' ' '; }
+
+# Waits up to $2 seconds (default 10) for process $1 to end.
+ends_within() {
+  local pid=$1 tenths=$((${2:-10} * 10))
+  for _ in $(seq "$tenths"); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The X server's screen-saver timeout: Wine's screen-saver setting is the X
+# server's, on while the timeout is not 0.
+x_saver_timeout() { xset q | awk '/timeout:/ {print $2; exit}'; }

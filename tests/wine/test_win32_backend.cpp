@@ -1,0 +1,629 @@
+// The Win32 backend with real windows, controls, files and system calls,
+// run under Wine on the test session's display.
+//
+// Our headers come before <windows.h>: their constants share names with its macros.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/palette.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/win32_file.h"
+#include "platform/win32/win32_platform.h"
+#include "scene/saver_window.h"
+#include "settings/settings_dialog.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace gribolin {
+namespace {
+
+// ---- The argument text ----
+
+TEST(CommandLine, TheArgumentTextIsWhatFollowsTheProgramsName) {
+  struct Case {
+    const char* commandLine;
+    const char* argumentText;
+  };
+  const Case cases[] = {
+      // What Windows' screen-saver launcher and desk.cpl pass.
+      {"\"C:\\Windows\\system32\\gribolin.scr\" /s", "/s"},
+      {"\"C:\\Windows\\system32\\gribolin.scr\" /p 1234", "/p 1234"},
+      {"\"C:\\Windows\\system32\\gribolin.scr\" /c:1234", "/c:1234"},
+      {"C:\\WINDOWS\\GRIBOLIN.SCR /S", "/S"},
+      // A name with blanks in quotes; nothing after it.
+      {"\"C:\\Program Files\\gribolin\\gribolin.scr\"", ""},
+      {"\"C:\\Program Files\\gribolin\\gribolin.scr\" /c", "/c"},
+      {"gribolin.scr", ""},
+      {"", ""},
+      // Blanks and tabs after the name go; the rest stays exactly as written.
+      {"gribolin.scr   /s ", "/s "},
+      {"gribolin.scr\t/c", "/c"},
+      {"gribolin.scr /s  /c", "/s  /c"},
+      // A quoted name ends at its closing quote, blank or not.
+      {"\"C:\\gribolin.scr\"/s", "/s"},
+      // A name whose closing quote is missing takes the whole line.
+      {"\"C:\\gribolin.scr /s", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(argumentTextOf(c.commandLine), c.argumentText) << "command line: " << c.commandLine;
+  }
+}
+
+// ---- The settings file ----
+
+std::string readWhole(const std::string& path) {
+  std::string bytes;
+  const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  char buffer[256];
+  DWORD got = 0;
+  while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) bytes.append(buffer, got);
+  ::CloseHandle(h);
+  return bytes;
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  const HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot write " << path;
+  DWORD written = 0;
+  ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(h);
+}
+
+class SettingsFile : public ::testing::Test {
+ public:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    ::GetTempPathA(sizeof temp, temp);
+    folder = std::string(temp) + "gribolin-test-" + std::to_string(::GetCurrentProcessId());
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    path = folder + "\\gribolin.ini";
+  }
+  void TearDown() override {
+    WIN32_FIND_DATAA found;
+    const HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string leaf = found.cFileName;
+        if (leaf == "." || leaf == "..") continue;
+        const std::string name = folder + "\\" + leaf;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          ::RemoveDirectoryA(name.c_str());
+        } else {
+          ::SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+          ::DeleteFileA(name.c_str());
+        }
+      } while (::FindNextFileA(search, &found) != 0);
+      ::FindClose(search);
+    }
+    ::RemoveDirectoryA(folder.c_str());
+  }
+  // The names in the folder other than the settings file: temporary files left behind.
+  int strayFiles() {
+    int count = 0;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+      const std::string name = found.cFileName;
+      if (name != "." && name != ".." && name != "gribolin.ini") ++count;
+    } while (::FindNextFileA(search, &found) != 0);
+    ::FindClose(search);
+    return count;
+  }
+  std::string folder, path;
+};
+
+TEST_F(SettingsFile, WritesTheLinesAsSingleBytesWithCrLfAndReplacesTheWholeFile) {
+  writeWhole(path, "an old and much longer content\r\nover two lines\r\n");
+  Win32TextFile file;
+  ASSERT_TRUE(file.open(path).ok);
+  // Nothing changes before the close puts the new file in place.
+  EXPECT_EQ(readWhole(path), "an old and much longer content\r\nover two lines\r\n");
+  ASSERT_TRUE(file.writeLine(" 50 ").ok);
+  ASSERT_TRUE(file.close().ok);
+  EXPECT_EQ(readWhole(path), std::string("\x20\x35\x30\x20\x0d\x0a"));
+  EXPECT_EQ(strayFiles(), 0) << "the temporary file is gone";
+
+  ASSERT_TRUE(file.open(path).ok);
+  ASSERT_TRUE(file.writeLine(" 10000 ").ok);
+  ASSERT_TRUE(file.close().ok);
+  EXPECT_EQ(readWhole(path), " 10000 \r\n");
+}
+
+TEST_F(SettingsFile, RefusesWhatCannotBeWrittenAndKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::function<std::string(SettingsFile&)> arrange;  // gives the path to open
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a read-only file",
+       [](SettingsFile& t) {
+         writeWhole(t.path, " 77 \r\n");
+         ::SetFileAttributesA(t.path.c_str(), FILE_ATTRIBUTE_READONLY);
+         return t.path;
+       },
+       "read-only"},
+      {"a missing folder", [](SettingsFile& t) { return t.folder + "\\no-such-folder\\gribolin.ini"; }, "no-such-folder"},
+      {"a folder in the way",
+       [](SettingsFile& t) {
+         ::CreateDirectoryA((t.folder + "\\gribolin.ini").c_str(), nullptr);
+         return t.path;
+       },
+       "folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::string target = c.arrange(*this);
+    const std::string before = readWhole(target);
+    Win32TextFile file;
+    const IoResult opened = file.open(target);
+    EXPECT_FALSE(opened.ok);
+    EXPECT_NE(opened.reason.find(c.reason), std::string::npos) << "reason: " << opened.reason;
+    EXPECT_FALSE(file.writeLine(" 50 ").ok) << "nothing is written after a failed open";
+    EXPECT_TRUE(file.close().ok) << "closing after a failure only tidies up";
+    EXPECT_EQ(readWhole(target), before);
+    EXPECT_EQ(strayFiles(), 0) << "no temporary file is left";
+  }
+}
+
+TEST(SettingsFilePath, FolderOfAWindowsPath) {
+  EXPECT_EQ(folderOf("c:\\windows\\gribolin.ini"), "c:\\windows");
+  EXPECT_EQ(folderOf("c:\\gribolin.ini"), "c:\\");
+  EXPECT_EQ(folderOf("gribolin.ini"), ".");
+  EXPECT_EQ(folderOf("d:/a/b.ini"), "d:/a");
+}
+
+// ---- The backend with real windows ----
+
+std::string describe(const Event& e) {
+  std::string text = std::string(objName(e.obj)) + " " + eventNameText(e.name);
+  if (isMouseEvent(e.name)) {
+    text += " " + std::to_string(static_cast<int>(e.x)) + " " + std::to_string(static_cast<int>(e.y));
+  }
+  return text;
+}
+
+// Handles every event (or those `accepts` allows) and writes each down.
+class Recorder final : public EventSink {
+ public:
+  std::function<bool(Obj, EventName)> accepts = [](Obj, EventName) { return true; };
+  std::function<void(const Event&)> then = [](const Event&) {};
+  std::vector<std::string> seen;
+  bool handles(Obj obj, EventName name) const override { return accepts(obj, name); }
+  void handle(const Event& event) override {
+    seen.push_back(describe(event));
+    then(event);
+  }
+  bool saw(const std::string& text) const {
+    for (const std::string& s : seen) {
+      if (s == text) return true;
+    }
+    return false;
+  }
+};
+
+class Backend : public ::testing::Test {
+ protected:
+  Backend() : platform(Win32PlatformOptions{false}) { platform.SetEventSink(&recorder); }
+  ~Backend() override { platform.SetEventSink(nullptr); }
+
+  ::HWND window(Obj obj) { return static_cast<::HWND>(platform.windowOf(obj)); }
+  // Through the interface, as the saver calls it: no waiting.
+  void yield() { static_cast<Platform&>(platform).YieldToEvents(); }
+  // Lets the system deliver what it has queued, for at most `seconds`, until `done`.
+  void yieldUntil(const std::function<bool()>& done, double seconds = 3.0) {
+    const double until = platform.Now() + seconds;
+    while (!done() && platform.Now() < until) platform.YieldToEvents(platform.Now() + 0.02);
+  }
+
+  Win32Platform platform;
+  Recorder recorder;
+};
+
+TEST_F(Backend, ScreenMetricsAreThePrimaryScreenInTwips) {
+  const ScreenSize s = platform.ScreenMetrics();
+  const ::HDC screen = ::GetDC(nullptr);
+  const float tppX = 1440.0f / static_cast<float>(::GetDeviceCaps(screen, LOGPIXELSX));
+  const float tppY = 1440.0f / static_cast<float>(::GetDeviceCaps(screen, LOGPIXELSY));
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(s.twipsPerPixelX, tppX);
+  EXPECT_EQ(s.twipsPerPixelY, tppY);
+  EXPECT_EQ(s.width, static_cast<float>(::GetSystemMetrics(SM_CXSCREEN)) * tppX);
+  EXPECT_EQ(s.height, static_cast<float>(::GetSystemMetrics(SM_CYSCREEN)) * tppY);
+}
+
+TEST_F(Backend, Form1IsABlackToolPopUpOverTheScreenWithSixHoldersAndTheTimer) {
+  platform.Load(form1Design());
+  ASSERT_TRUE(recorder.saw("Form1 Load")) << "Load runs the Load handler before it returns";
+  const ::HWND form = window(Obj::Form1);
+  ASSERT_NE(form, nullptr);
+  const LONG style = ::GetWindowLongA(form, GWL_STYLE);
+  const LONG exStyle = ::GetWindowLongA(form, GWL_EXSTYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_TRUE(style & WS_CLIPCHILDREN);
+  EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU));
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no taskbar button";
+  EXPECT_FALSE(::IsWindowVisible(form)) << "hidden until Show";
+  RECT r;
+  ::GetWindowRect(form, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom, ::GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(platform.Width(Obj::Form1), platform.ScreenMetrics().width);
+
+  // The memory DC starts black all over.
+  const auto memory = static_cast<::HDC>(platform.memoryDcOf(Obj::Form1));
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(::GetPixel(memory, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(::GetPixel(memory, r.right - 1, r.bottom - 1), RGB(0, 0, 0));
+
+  // Every holder is a child with its first picture's size.
+  const float design[kHolderCount][2] = {{975, 1815}, {1005, 1545}, {1050, 1860},
+                                         {1155, 1575}, {1095, 1500}, {990, 1770}};
+  const float tpp = platform.ScreenMetrics().twipsPerPixelX;
+  for (int n = 0; n < kHolderCount; ++n) {
+    SCOPED_TRACE("foto" + std::to_string(n));
+    const ::HWND holder = window(foto(n));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(::GetParent(holder), form);
+    EXPECT_TRUE(::GetWindowLongA(holder, GWL_STYLE) & WS_CHILD);
+    EXPECT_EQ(platform.Width(foto(n)), design[n][0] / 15.0f * tpp);
+    EXPECT_EQ(platform.Height(foto(n)), design[n][1] / 15.0f * tpp);
+  }
+  EXPECT_TRUE(::KillTimer(form, 1)) << "Timer1 runs from the window's creation";
+}
+
+TEST_F(Backend, HoldersKeepExactTwipsAndSitAtTheNearestPixel) {
+  platform.Load(form1Design());
+  const float tpp = platform.ScreenMetrics().twipsPerPixelX;
+  struct Case {
+    float left, top;
+  };
+  const Case cases[] = {{1000.4f, 2000.6f}, {1003.4f, 1997.6f}, {-517.5f, 12.25f}, {7.5f, 22.5f}};
+  for (const Case& c : cases) {
+    platform.Move(Obj::foto2, c.left, c.top);
+    EXPECT_EQ(platform.Left(Obj::foto2), c.left) << "Move keeps the twips given";
+    EXPECT_EQ(platform.Top(Obj::foto2), c.top);
+    RECT r;
+    ::GetWindowRect(window(Obj::foto2), &r);
+    POINT p{r.left, r.top};
+    ::ScreenToClient(window(Obj::Form1), &p);
+    EXPECT_EQ(p.x, static_cast<LONG>(std::nearbyint(c.left / tpp))) << "left " << c.left;
+    EXPECT_EQ(p.y, static_cast<LONG>(std::nearbyint(c.top / tpp))) << "top " << c.top;
+  }
+  // A picture of another group resizes the holder; its place stays.
+  platform.SetPicture(Obj::foto2, 6);
+  EXPECT_EQ(platform.Width(Obj::foto2), 67 * tpp);
+  EXPECT_EQ(platform.Height(Obj::foto2), 103 * tpp);
+  EXPECT_EQ(platform.Left(Obj::foto2), 7.5f);
+}
+
+TEST_F(Backend, PixelsAndTextGoToTheKeptDrawing) {
+  platform.Load(form1Design());
+  const auto memory = static_cast<::HDC>(platform.memoryDcOf(Obj::Form1));
+  const HDC dc = platform.hDC(Obj::Form1);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_TRUE(platform.SetPixelV(dc, 10, 20, PaletteColour(14)));
+  EXPECT_EQ(::GetPixel(memory, 10, 20), static_cast<::COLORREF>(PaletteColour(14)));
+  EXPECT_EQ(::GetPixel(memory, 11, 20), RGB(0, 0, 0));
+
+  // A phrase: glyph pixels only, in the fore colour, no shades between.
+  const float tpp = platform.ScreenMetrics().twipsPerPixelX;
+  const int x0 = 100, y0 = 200;
+  platform.SetCurrentX(Obj::Form1, x0 * tpp);
+  platform.SetCurrentY(Obj::Form1, y0 * tpp);
+  platform.SetForeColor(Obj::Form1, PaletteColour(12));
+  platform.PrintLine(Obj::Form1, "Mamma mia, che spavento!");
+  int lit = 0, other = 0;
+  for (int y = y0 - 4; y < y0 + 24; ++y) {
+    for (int x = x0 - 4; x < x0 + 220; ++x) {
+      const ::COLORREF c = ::GetPixel(memory, x, y);
+      if (c == static_cast<::COLORREF>(PaletteColour(12))) {
+        ++lit;
+      } else if (c != RGB(0, 0, 0)) {
+        ++other;
+      }
+    }
+  }
+  EXPECT_GT(lit, 50) << "the glyphs are drawn";
+  EXPECT_EQ(other, 0) << "without anti-aliasing: no shade between glyph and background";
+
+  // The same text in black at the same place removes exactly what it drew.
+  platform.SetCurrentX(Obj::Form1, x0 * tpp);
+  platform.SetCurrentY(Obj::Form1, y0 * tpp);
+  platform.SetForeColor(Obj::Form1, PaletteColour(0));
+  platform.PrintLine(Obj::Form1, "Mamma mia, che spavento!");
+  int left = 0;
+  for (int y = y0 - 4; y < y0 + 24; ++y) {
+    for (int x = x0 - 4; x < x0 + 220; ++x) left += ::GetPixel(memory, x, y) != RGB(0, 0, 0) ? 1 : 0;
+  }
+  EXPECT_EQ(left, 0);
+}
+
+TEST_F(Backend, InputBecomesTheObjectsEventsOnlyInsideYield) {
+  platform.Load(form1Design());
+  const ::HWND form = window(Obj::Form1);
+  const float tpp = platform.ScreenMetrics().twipsPerPixelX;
+  recorder.seen.clear();
+  // What the system queues for the window, and the events it must give.
+  struct Case {
+    Obj target;
+    UINT message;
+    WPARAM wp;
+    LPARAM lp;
+    std::vector<std::string> events;
+  };
+  const int px = 10, py = 20;
+  const std::string at = " " + std::to_string(static_cast<int>(px * tpp)) + " " + std::to_string(static_cast<int>(py * tpp));
+  const Case cases[] = {
+      // TranslateMessage turns the key into a character: KeyDown, then KeyPress.
+      {Obj::Form1, WM_KEYDOWN, 'A', 0x001E0001, {"Form1 KeyDown", "Form1 KeyPress"}},
+      {Obj::Form1, WM_SYSKEYDOWN, VK_MENU, 0x20380001, {"Form1 KeyDown"}},
+      {Obj::Form1, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(px, py), {"Form1 MouseDown" + at}},
+      {Obj::Form1, WM_RBUTTONUP, 0, MAKELPARAM(px, py), {"Form1 MouseUp" + at, "Form1 Click"}},
+      {Obj::Form1, WM_MOUSEMOVE, 0, MAKELPARAM(px, py), {"Form1 MouseMove" + at}},
+      {Obj::Form1, WM_TIMER, 1, 0, {"Timer1 Timer"}},
+      {Obj::foto3, WM_KEYDOWN, 'B', 0x00300001, {"foto3 KeyDown", "foto3 KeyPress"}},
+      {Obj::foto3, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(px, py), {"foto3 MouseDown" + at}},
+      // The holder's own: Form1 hears nothing of a move over a holder.
+      {Obj::foto3, WM_MOUSEMOVE, 0, MAKELPARAM(px, py), {"foto3 MouseMove" + at}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events.front());
+    recorder.seen.clear();
+    ASSERT_TRUE(::PostMessageA(c.target == Obj::Form1 ? form : window(c.target), c.message, c.wp, c.lp));
+    EXPECT_TRUE(recorder.seen.empty()) << "nothing is delivered outside a yield";
+    yield();
+    EXPECT_EQ(recorder.seen, c.events);
+  }
+  // An event without a handler is not delivered at all.
+  recorder.accepts = [](Obj obj, EventName) { return obj != Obj::foto3; };
+  recorder.seen.clear();
+  ::PostMessageA(window(Obj::foto3), WM_LBUTTONUP, 0, MAKELPARAM(px, py));
+  yield();
+  EXPECT_TRUE(recorder.seen.empty());
+}
+
+TEST_F(Backend, TheSystemSendsThePointersMovesToTheObjectUnderIt) {
+  platform.Load(form1Design());
+  platform.Show(form1Design());
+  const float tpp = platform.ScreenMetrics().twipsPerPixelX;
+  platform.Move(Obj::foto0, 300 * tpp, 200 * tpp);
+  for (int n = 1; n < kHolderCount; ++n) platform.Move(foto(n), 600 * tpp, 500 * tpp);
+  yieldUntil([] { return false; }, 0.3);
+  recorder.seen.clear();
+  ::SetCursorPos(320, 250);
+  yieldUntil([&] { return recorder.saw("foto0 MouseMove 300 750"); });
+  EXPECT_TRUE(recorder.saw("foto0 MouseMove 300 750")) << "(20, 50) pixels into the holder";
+  for (const std::string& s : recorder.seen) EXPECT_EQ(s.rfind("Form1 MouseMove", 0), std::string::npos) << s;
+  ::SetCursorPos(100, 80);
+  yieldUntil([&] { return recorder.saw("Form1 MouseMove 1500 1200"); });
+  EXPECT_TRUE(recorder.saw("Form1 MouseMove 1500 1200"));
+}
+
+TEST_F(Backend, AHandlersExceptionLeavesThroughYieldNotThroughWindows) {
+  platform.Load(form1Design());
+  recorder.seen.clear();
+  recorder.then = [&](const Event& e) {
+    if (e.name == EventName::KeyDown) platform.EndProgram(3);
+  };
+  ::PostMessageA(window(Obj::Form1), WM_KEYDOWN, 'A', 0x001E0001);
+  try {
+    yield();
+    FAIL() << "EndProgram ends the yield";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.status, 3);
+  }
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"Form1 KeyDown"}) << "no handler runs after EndProgram";
+}
+
+TEST_F(Backend, APacedYieldReturnsAtTheTimeAskedAndHandlesEventsMeanwhile) {
+  platform.Load(form1Design());
+  recorder.seen.clear();
+  ::PostMessageA(window(Obj::Form1), WM_TIMER, 1, 0);
+  const double until = platform.Now() + 0.05;
+  platform.YieldToEvents(until);
+  EXPECT_GE(platform.Now(), until);
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"Timer1 Timer"});
+}
+
+TEST_F(Backend, TheWindowsFunctionsAreTheRealOnes) {
+  platform.Load(form1Design());
+  const int shown = platform.ShowCursor(TRUE);
+  EXPECT_EQ(platform.ShowCursor(FALSE), shown - 1) << "ShowCursor counts, as on Windows";
+  EXPECT_EQ(platform.ShowCursor(TRUE), shown);
+  platform.ShowCursor(FALSE);
+
+  EXPECT_TRUE(platform.SetWindowPos(platform.hWnd(Obj::Form1), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_TRUE(::GetWindowLongA(window(Obj::Form1), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  RECT r;
+  ::GetWindowRect(window(Obj::Form1), &r);
+  EXPECT_EQ(r.left, 0) << "SWP_NOMOVE: the window keeps its place";
+
+  BOOL found = 0;
+  ASSERT_TRUE(platform.SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &found, 0));
+  for (UINT flag : {0u, 1u}) {
+    EXPECT_TRUE(platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, flag, nullptr, 0));
+    BOOL now = 7;
+    ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
+    EXPECT_EQ(now, static_cast<BOOL>(flag));
+  }
+  platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(found), nullptr, 0);
+}
+
+TEST_F(Backend, AFaultInRunModeShowsTheCursorAndPutsTheSettingBack) {
+  platform.Load(form1Design());
+  BOOL found = 0;
+  ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &found, 0);
+  // As run mode does: the setting off and the cursor hidden.
+  platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
+  const int hidden = platform.ShowCursor(FALSE);
+  restoreSystemAfterFault();
+  BOOL now = 7;
+  ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
+  EXPECT_EQ(now, found) << "the setting found before run mode switched it off";
+  const int after = ::ShowCursor(FALSE);
+  EXPECT_GE(after + 1, 0) << "the cursor shows again (count was " << hidden << ")";
+  ::ShowCursor(TRUE);
+}
+
+// ---- Form2 and its controls ----
+
+class Dialog : public Backend {
+ protected:
+  void SetUp() override {
+    platform.Show(form2Design());
+    ASSERT_NE(window(Obj::Form2), nullptr);
+    recorder.seen.clear();
+  }
+  std::string className(Obj obj) {
+    char name[64] = {};
+    ::GetClassNameA(window(obj), name, sizeof name);
+    return name;
+  }
+  std::string text(Obj obj) {
+    char buffer[64] = {};
+    ::GetWindowTextA(window(obj), buffer, sizeof buffer);
+    return buffer;
+  }
+  LONG style(Obj obj) { return ::GetWindowLongA(window(obj), GWL_STYLE); }
+  // A key as the user presses it: to the focused control, through the message loop.
+  void press(UINT message, WPARAM key, LPARAM lp = 1) {
+    ::PostMessageA(::GetFocus(), message, key, lp);
+    yield();
+  }
+};
+
+TEST_F(Dialog, IsABorderlessToolWindowOfRealControls) {
+  const LONG formStyle = style(Obj::Form2);
+  EXPECT_TRUE(formStyle & WS_POPUP);
+  EXPECT_FALSE(formStyle & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU)) << "no border, no system menu";
+  EXPECT_TRUE(::GetWindowLongA(window(Obj::Form2), GWL_EXSTYLE) & WS_EX_TOOLWINDOW) << "no taskbar button";
+  RECT r;
+  ::GetWindowRect(window(Obj::Form2), &r);
+  const float tpp = platform.ScreenMetrics().twipsPerPixelX;
+  EXPECT_EQ(r.right - r.left, static_cast<LONG>(std::nearbyint(1560 / tpp)));
+  EXPECT_EQ(r.bottom - r.top, static_cast<LONG>(std::nearbyint(2100 / tpp)));
+
+  struct Expected {
+    Obj obj;
+    const char* cls;
+    LONG kind;      // the style bits that make the kind of control
+    LONG kindMask;  // which bits of the style say the kind
+    bool tabStop;
+    const char* caption;
+  };
+  const Expected controls[] = {
+      {Obj::Frame1, "Button", BS_GROUPBOX, 0xF, false, "&Max linee"},
+      {Obj::barra, "ScrollBar", SBS_HORZ, SBS_VERT, true, ""},
+      {Obj::Label1, "Static", SS_CENTER | WS_BORDER, SS_TYPEMASK | WS_BORDER, false, "Label1"},
+      {Obj::command1, "Button", BS_DEFPUSHBUTTON, 0xF, true, "&Ok"},
+  };
+  for (const Expected& c : controls) {
+    SCOPED_TRACE(objName(c.obj));
+    ASSERT_NE(window(c.obj), nullptr);
+    EXPECT_EQ(::GetParent(window(c.obj)), window(Obj::Form2));
+    // Class names are compared as Windows does, without regard to case.
+    EXPECT_EQ(::lstrcmpiA(className(c.obj).c_str(), c.cls), 0) << className(c.obj);
+    EXPECT_EQ(style(c.obj) & c.kindMask, c.kind);
+    EXPECT_EQ((style(c.obj) & WS_TABSTOP) != 0, c.tabStop);
+    if (c.obj != Obj::barra) {
+      EXPECT_EQ(text(c.obj), c.caption);
+    }
+  }
+  EXPECT_EQ(::GetFocus(), window(Obj::command1)) << "the button has the focus at open";
+}
+
+TEST_F(Dialog, TheBarMovesByOneAndRaisesChangeOnlyForTheUser) {
+  // As the Load handler does: value, then range.  None raises Change.
+  platform.SetValue(Obj::barra, 0);
+  platform.SetMax(Obj::barra, 10000);
+  platform.SetMin(Obj::barra, 50);
+  yield();
+  EXPECT_EQ(platform.Value(Obj::barra), 50) << "the value moves into the new range";
+  EXPECT_EQ(::GetScrollPos(window(Obj::barra), SB_CTL), 50);
+  EXPECT_TRUE(recorder.seen.empty());
+
+  struct Case {
+    WPARAM request;
+    int expected;
+    bool change;
+  };
+  const Case cases[] = {
+      {SB_LINERIGHT, 51, true},
+      {SB_PAGERIGHT, 52, true},
+      {SB_LINELEFT, 51, true},
+      {SB_PAGELEFT, 50, true},
+      // At the left end the value stays, and nothing changed.
+      {SB_LINELEFT, 50, false},
+      // Dragging is not a change until the thumb is let go.
+      {MAKEWPARAM(SB_THUMBTRACK, 700), 50, false},
+      {MAKEWPARAM(SB_THUMBPOSITION, 700), 700, true},
+      {SB_RIGHT, 10000, true},
+      {SB_LINERIGHT, 10000, false},
+      {SB_LEFT, 50, true},
+      {SB_ENDSCROLL, 50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("request " + std::to_string(LOWORD(c.request)) + " to " + std::to_string(c.expected));
+    recorder.seen.clear();
+    ::PostMessageA(window(Obj::Form2), WM_HSCROLL, c.request, reinterpret_cast<LPARAM>(window(Obj::barra)));
+    yield();
+    EXPECT_EQ(platform.Value(Obj::barra), c.expected);
+    EXPECT_EQ(::GetScrollPos(window(Obj::barra), SB_CTL), c.expected) << "the thumb stands at the value";
+    EXPECT_EQ(recorder.seen, c.change ? std::vector<std::string>{"barra Change"} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(Dialog, TheKeyboardWorksAsInAWindowsDialog) {
+  platform.SetMin(Obj::barra, 50);
+  // Tab moves between the button and the bar, the only two that take the focus.
+  press(WM_KEYDOWN, VK_TAB);
+  EXPECT_EQ(::GetFocus(), window(Obj::barra));
+  press(WM_KEYDOWN, VK_RIGHT);
+  EXPECT_EQ(platform.Value(Obj::barra), 51) << "an arrow key on the bar moves it by one";
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"barra Change"});
+  press(WM_KEYDOWN, VK_TAB);
+  EXPECT_EQ(::GetFocus(), window(Obj::command1));
+  // Alt+M: the frame's access key gives the focus to the bar after it.
+  press(WM_SYSCHAR, 'm', 0x20000001);
+  EXPECT_EQ(::GetFocus(), window(Obj::barra));
+  // Enter presses the default button, wherever the focus is.
+  recorder.seen.clear();
+  press(WM_KEYDOWN, VK_RETURN);
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"command1 Click"});
+  // Alt+O presses the button too.
+  recorder.seen.clear();
+  press(WM_SYSCHAR, 'o', 0x20000001);
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"command1 Click"});
+}
+
+TEST_F(Dialog, UnloadingTheLastWindowEndsTheEventLoop) {
+  recorder.then = [&](const Event& e) {
+    if (e.obj == Obj::command1) platform.Unload(Obj::Form2);
+  };
+  ::PostMessageA(window(Obj::command1), BM_CLICK, 0, 0);
+  // Returns once the click has unloaded the dialog; the test's time limit
+  // catches a loop that would not.
+  platform.RunEventLoop();
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"command1 Click"});
+  EXPECT_EQ(platform.windowOf(Obj::Form2), nullptr);
+}
+
+}  // namespace
+}  // namespace gribolin

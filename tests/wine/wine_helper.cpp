@@ -1,0 +1,64 @@
+// A small Windows program that the end-to-end scripts run under Wine to do
+// what a Windows user or the system would do around the saver:
+//
+//   wine_helper run COMMAND-LINE   starts a program with exactly this command
+//                                  line, as Windows' screen-saver launcher
+//                                  does, and exits with its exit code (124
+//                                  when it has not ended within 30 seconds)
+//   wine_helper hold READY-FILE    starts Wine's desktop, writes READY-FILE
+//                                  and keeps the desktop alive until the
+//                                  test session ends it
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: wine_helper run COMMAND-LINE | hold READY-FILE\n");
+  return 2;
+}
+
+int run(const std::string& commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string line = commandLine;
+  if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) == 0) {
+    std::fprintf(stderr, "wine_helper: cannot start %s (error %lu)\n", commandLine.c_str(), ::GetLastError());
+    return 125;
+  }
+  ::CloseHandle(process.hThread);
+  if (::WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 124);
+    ::CloseHandle(process.hProcess);
+    std::fprintf(stderr, "wine_helper: %s did not end within 30 seconds\n", commandLine.c_str());
+    return 124;
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The whole command line comes as one argument, blanks and quotes in it.
+  if (argc == 3 && std::strcmp(argv[1], "run") == 0) return run(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "hold") == 0) {
+    // Asking for the desktop window starts Wine's desktop process on this
+    // session's display; it stays while a program of the session runs.
+    ::GetDesktopWindow();
+    const HANDLE ready = ::CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (ready == INVALID_HANDLE_VALUE) return 1;
+    ::CloseHandle(ready);
+    for (;;) ::Sleep(INFINITE);
+  }
+  return usage();
+}
