@@ -29,8 +29,9 @@ sleep 10
 start_kib=$(rss $saver)
 sleep $((seconds - 10))
 end_kib=$(rss $saver)
-window=$(xdotool search --onlyvisible --name '^Form1$' | head -n 1)
-xdotool key --window "$window" space
+echo "RSS after 10 s: ${start_kib} KiB; at the end: ${end_kib} KiB"
+# A key typed as a user would: the saver covers the screen and has the focus.
+xdotool key space || true
 ended=no
 for _ in $(seq 100); do kill -0 $saver 2>/dev/null || { ended=yes; break; }; sleep 0.1; done
 status=0

@@ -15,27 +15,8 @@ if [ ! -s "$prefix.session/display" ]; then
 fi
 DISPLAY=$(cat "$prefix.session/display")
 export DISPLAY
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-checks=0
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
-
-finish() {
-  echo "$((checks - failures)) passed, $failures failed"
-  [ "$failures" -eq 0 ]
-}
+# The scratch folder, check, until_first_tick and finish, as for the Linux program.
+source "$here/../program/lib.sh"
 
 # A Unix path as Windows programs under Wine name it (drive Z: is the root).
 windows_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
