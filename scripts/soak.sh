@@ -19,8 +19,10 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 rss() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
 
 # A short run first, to know how long the frames will take on this machine.
-rate=$(GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=5000 GRIBOLIN_STATS=1 "$program" /s 2>&1 | sed -n 's/.* fps=\([0-9.]*\).*/\1/p')
-seconds=$(awk -v f="$frames" -v r="$rate" 'BEGIN{printf "%d", f / r * 1.1 + 10}')
+# Long enough to include the stars filling up, and a wide margin on top:
+# a long run is slower than a short one.
+rate=$(GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=30000 GRIBOLIN_STATS=1 "$program" /s 2>&1 | sed -n 's/.* fps=\([0-9.]*\).*/\1/p')
+seconds=$(awk -v f="$frames" -v r="$rate" 'BEGIN{printf "%d", f / r * 1.5 + 10}')
 echo "unpaced rate ${rate} frames/s: running about ${seconds} s"
 
 GRIBOLIN_FPS=0 GRIBOLIN_STATS=1 "$program" /s 2>"$scratch/err" &
