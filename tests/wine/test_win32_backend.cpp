@@ -224,6 +224,7 @@ class Backend : public ::testing::Test {
   ::HWND window(Obj obj) { return static_cast<::HWND>(platform.windowOf(obj)); }
   // Through the interface, as the saver calls it: no waiting.
   void yield() { static_cast<Platform&>(platform).YieldToEvents(); }
+  void takeOneMessage();
   // Lets the system deliver what it has queued, for at most `seconds`, until `done`.
   void yieldUntil(const std::function<bool()>& done, double seconds = 3.0) {
     const double until = platform.Now() + seconds;
@@ -440,6 +441,106 @@ TEST_F(Backend, APacedYieldReturnsAtTheTimeAskedAndHandlesEventsMeanwhile) {
   platform.YieldToEvents(until);
   EXPECT_GE(platform.Now(), until);
   EXPECT_EQ(recorder.seen, std::vector<std::string>{"Timer1 Timer"});
+}
+
+// Waits, without taking anything from the queue, until the system has put
+// a message of one of these kinds in it; false after `ms` milliseconds.
+bool queueGets(DWORD kinds, DWORD ms) {
+  return ::MsgWaitForMultipleObjectsEx(0, nullptr, ms, kinds, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
+}
+
+// A yield that takes a message.  The backend also calls PeekMessage every
+// few seconds whatever the queue says; just after this, that call is not due
+// within the test and cannot make up for a wrong look at the queue.
+void Backend::takeOneMessage() {
+  ::PostMessageA(window(Obj::Form1), WM_NULL, 0, 0);
+  yield();
+}
+
+TEST_F(Backend, InputThatIsPendingWhenAYieldStartsIsHandledInThatYield) {
+  platform.Load(form1Design());
+  platform.Show(form1Design());
+  yieldUntil([] { return false; }, 0.3);
+  takeOneMessage();
+  recorder.seen.clear();
+  // A real key, through the system's input path rather than posted.
+  INPUT key[2] = {};
+  key[0].type = key[1].type = INPUT_KEYBOARD;
+  key[0].ki.wVk = key[1].ki.wVk = VK_F7;
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(::SendInput(2, key, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(queueGets(QS_KEY, 3000)) << "the key reaches the queue";
+  EXPECT_TRUE(recorder.seen.empty());
+  yield();
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"Form1 KeyDown"});
+}
+
+TEST_F(Backend, ATimerThatIsDueWhenAYieldStartsIsHandledInThatYield) {
+  platform.Load(form1Design());
+  // Timer1's own tick, due once its interval has passed: not a posted WM_TIMER.
+  yield();
+  takeOneMessage();
+  recorder.seen.clear();
+  ASSERT_TRUE(queueGets(QS_TIMER, 3000)) << "Timer1 comes due";
+  EXPECT_TRUE(recorder.seen.empty());
+  yield();
+  EXPECT_EQ(recorder.seen, std::vector<std::string>{"Timer1 Timer"});
+}
+
+TEST_F(Backend, APaintRequestShowsOnTheWindowByTheEndOfTheYield) {
+  platform.Load(form1Design());
+  platform.Show(form1Design());
+  yieldUntil([] { return false; }, 0.3);
+  const ::HWND form = window(Obj::Form1);
+  const auto memory = static_cast<::HDC>(platform.memoryDcOf(Obj::Form1));
+  const auto screen = reinterpret_cast<::HDC>(platform.hDC(Obj::Form1));
+  // Drawn in the kept drawing only, away from the holders: the window shows it
+  // once its WM_PAINT has copied it.
+  const int x = ::GetSystemMetrics(SM_CXSCREEN) - 7, y = ::GetSystemMetrics(SM_CYSCREEN) - 5;
+  const ::COLORREF colour = RGB(255, 255, 0);
+  ASSERT_TRUE(::SetPixelV(memory, x, y, colour));
+  ASSERT_NE(::GetPixel(screen, x, y), colour) << "not on the window before the paint";
+  takeOneMessage();
+  RECT r{x, y, x + 1, y + 1};
+  ::InvalidateRect(form, &r, FALSE);
+  yield();
+  EXPECT_EQ(::GetPixel(screen, x, y), colour);
+  EXPECT_FALSE(::GetUpdateRect(form, nullptr, FALSE)) << "nothing is left to paint";
+}
+
+TEST_F(Backend, EverythingPendingAtOnceIsHandledInOneYield) {
+  platform.Load(form1Design());
+  platform.Show(form1Design());
+  yieldUntil([] { return false; }, 0.3);
+  const ::HWND form = window(Obj::Form1);
+  const auto memory = static_cast<::HDC>(platform.memoryDcOf(Obj::Form1));
+  const auto screen = reinterpret_cast<::HDC>(platform.hDC(Obj::Form1));
+  const int x = ::GetSystemMetrics(SM_CXSCREEN) - 9, y = ::GetSystemMetrics(SM_CYSCREEN) - 3;
+  const ::COLORREF colour = RGB(0, 255, 255);
+  // Timer1's tick due, two posted keys, a real mouse button and a region to
+  // paint, all before the one yield.
+  takeOneMessage();
+  recorder.seen.clear();
+  ASSERT_TRUE(queueGets(QS_TIMER, 3000));
+  ::PostMessageA(form, WM_KEYDOWN, 'A', 0x001E0001);
+  ::PostMessageA(window(Obj::foto3), WM_KEYDOWN, 'B', 0x00300001);
+  ::SetCursorPos(x, y);
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  ASSERT_EQ(::SendInput(2, click, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(queueGets(QS_MOUSEBUTTON, 3000));
+  ::SetPixelV(memory, x, y, colour);
+  RECT r{x, y, x + 1, y + 1};
+  ::InvalidateRect(form, &r, FALSE);
+  EXPECT_TRUE(recorder.seen.empty());
+  yield();
+  for (const char* event : {"Timer1 Timer", "Form1 KeyDown", "Form1 KeyPress", "foto3 KeyDown", "foto3 KeyPress",
+                            "Form1 Click"}) {
+    EXPECT_TRUE(recorder.saw(event)) << event;
+  }
+  EXPECT_EQ(::GetPixel(screen, x, y), colour);
 }
 
 TEST_F(Backend, TheWindowsFunctionsAreTheRealOnes) {

@@ -37,6 +37,16 @@ constexpr int kFrameId = 101;
 constexpr int kBarId = 102;
 constexpr int kLabelId = 103;
 constexpr int kHolderIdBase = 1000;
+// What GetQueueStatus is asked about before a yield takes messages: every
+// kind PeekMessage returns.  Spelt out rather than QS_ALLINPUT, whose value
+// grows with newer headers (QS_TOUCH, QS_POINTER), and Windows 7 refuses a
+// bit it does not know: the call would then say "nothing" forever.
+// QS_ALLPOSTMESSAGE as well as QS_POSTMESSAGE: the latter may be cleared by a
+// filtered PeekMessage while posted messages remain.
+constexpr UINT kQueueBits = QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_RAWINPUT | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE |
+                            QS_TIMER | QS_PAINT | QS_SENDMESSAGE | QS_HOTKEY;
+// Windows deems a program hung after five seconds without PeekMessage.
+constexpr DWORD kPeekAtLeastEveryMs = 3000;
 
 int toPixels(float twips, float tpp) { return static_cast<int>(std::nearbyint(twips / tpp)); }
 
@@ -128,6 +138,13 @@ struct Win32Platform::State {
   float tppX = 15.0f, tppY = 15.0f;
   int dpiY = 96;
   bool timerPeriodSet = false;
+  // Every yield is the plain PeekMessage loop (GRIBOLIN_PLAIN_YIELD, for the
+  // benchmarks), or GetQueueStatus refused our bits.
+  bool plainYield = false;
+  DWORD lastPeekTick = 0;
+  // We moved or drew on a window since the last yield; only ever a reason
+  // to look sooner, never to look less.
+  bool invalidatedSinceYield = false;
 
   FormWindow* form(Obj o) {
     auto it = forms.find(o);
@@ -163,12 +180,52 @@ struct Win32Platform::State {
       std::rethrow_exception(e);
     }
   }
-  void pumpAll() {
+  // Takes one message from the queue and handles it; false when the queue
+  // had none.
+  bool pumpOne() {
     MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // Nothing of ours posts a quit; one from outside ends no window.
-      if (msg.message == WM_QUIT) continue;
-      dispatch(msg);
+    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    lastPeekTick = ::GetTickCount();
+    // Nothing of ours posts a quit; one from outside ends no window.
+    if (msg.message != WM_QUIT) dispatch(msg);
+    return true;
+  }
+  // Whether the queue holds anything PeekMessage would return.  The high
+  // word of GetQueueStatus is what is in the queue now, not what came since
+  // the last call, so no earlier call can hide a message from this one.
+  bool queueHoldsSomething() const { return HIWORD(::GetQueueStatus(kQueueBits)) != 0; }
+  // Handles everything that is in the queue now.
+  //
+  // Under Wine an empty PeekMessage and GetQueueStatus each cost one round
+  // trip to the Wine server (both first read the X events into the queue,
+  // so input from the X server is seen either way), but GetQueueStatus
+  // costs less; on Windows it only reads the thread's queue bits, while an
+  // empty PeekMessage searches the queue.  So the queue is asked with
+  // GetQueueStatus, before the first message and after each one, and
+  // PeekMessage runs only when there is something to take.
+  void pumpAll() {
+    if (plainYield) {
+      while (pumpOne()) {
+      }
+      return;
+    }
+    // Windows deems a program that has not called PeekMessage for five
+    // seconds hung, and GetQueueStatus does not count: every three seconds
+    // at least, PeekMessage runs anyway.  An extra look, never a skipped one.
+    if (::GetTickCount() - lastPeekTick > kPeekAtLeastEveryMs) {
+      while (pumpOne()) {
+      }
+      lastPeekTick = ::GetTickCount();
+      return;
+    }
+    // After our own moves and drawing a WM_PAINT is most likely waiting:
+    // PeekMessage takes it at once, without asking the queue first.
+    const bool paintLikely = invalidatedSinceYield;
+    invalidatedSinceYield = false;
+    if (paintLikely && !pumpOne()) return;
+    // A bit may be set with nothing to take (WM_PAINT for a window that
+    // needs none, a timer already taken): the empty PeekMessage then ends it.
+    while (queueHoldsSomething() && pumpOne()) {
     }
   }
 
@@ -411,6 +468,15 @@ Win32Platform::Win32Platform(Win32PlatformOptions options) : d_(std::make_unique
   // The paced frame loop waits for a few milliseconds at a time; the
   // system's default tick of about 15.6 ms would make those waits uneven.
   d_->timerPeriodSet = ::timeBeginPeriod(1) == TIMERR_NOERROR;
+  // GRIBOLIN_PLAIN_YIELD is for the benchmarks only: every yield is then the
+  // plain PeekMessage loop, so that the two can be compared.
+  d_->plainYield = ::GetEnvironmentVariableA("GRIBOLIN_PLAIN_YIELD", nullptr, 0) != 0;
+  // A system that refuses our bits would answer 0, "nothing", to every
+  // question: the yield then keeps to PeekMessage alone.
+  ::SetLastError(ERROR_SUCCESS);
+  ::GetQueueStatus(kQueueBits);
+  if (::GetLastError() == ERROR_INVALID_FLAGS) d_->plainYield = true;
+  d_->lastPeekTick = ::GetTickCount();
 
   // The screen's DPI is read once: a process that does not declare itself
   // DPI-aware is always told the same value.
@@ -485,11 +551,13 @@ void Win32Platform::YieldToEvents(double waitUntil) {
     ~Leave() { --depth; }
   } leave{d_->dispatching};
   d_->pumpAll();
+  // Unpaced: done, without reading the clock.
+  if (waitUntil <= 0.0) return;
   // Paced: wait in the message queue until the frame is due, dispatching
   // whatever comes meanwhile, so input still ends the saver at once.
   for (;;) {
     const double left = waitUntil - Now();
-    if (waitUntil <= 0.0 || left <= 0.0) break;
+    if (left <= 0.0) break;
     const DWORD ms = static_cast<DWORD>(std::ceil(left * 1000.0));
     ::MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     d_->pumpAll();
@@ -737,6 +805,7 @@ void Win32Platform::Move(Obj obj, float left, float top) {
     const int x = toPixels(left, d_->tppX), y = toPixels(top, d_->tppY);
     // A move within the same pixel changes the kept twips only.
     if (x != oldX || y != oldY) {
+      d_->invalidatedSinceYield = true;
       ::SetWindowPos(h->hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   } else if (FormWindow* f = d_->form(obj)) {
@@ -783,6 +852,7 @@ void Win32Platform::SetPicture(Obj holder, int store) {
     ::SetWindowPos(h->hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ::InvalidateRect(h->hwnd, nullptr, FALSE);
+  d_->invalidatedSinceYield = true;
 }
 
 void Win32Platform::SetCurrentX(Obj form, float x) {
@@ -811,6 +881,7 @@ void Win32Platform::PrintLine(Obj form, const std::string& text) {
   // A glyph may reach a pixel or two past its advance: those show too.
   RECT drawn{x - 2, y, x + extent.cx + 2, y + std::max<LONG>(extent.cy, f->lineHeightPx)};
   ::InvalidateRect(f->hwnd, &drawn, FALSE);
+  d_->invalidatedSinceYield = true;
   // Like a printed line, the position moves to the start of the next line.
   f->currentX = 0;
   f->currentY += static_cast<float>(f->lineHeightPx) * d_->tppY;

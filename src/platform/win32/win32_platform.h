@@ -15,6 +15,9 @@
 //      NONANTIALIASED_QUALITY, TRANSPARENT background, on the memory DC
 //  [x] SetPixelV: the real one, on the window DC and on the memory DC
 //  [x] Timer1: SetTimer, WM_TIMER
+//  [x] YieldToEvents: GetQueueStatus (what is in the queue now) before each
+//      PeekMessage, so that a yield with nothing pending is one such call;
+//      everything in the queue when it starts is handled in it
 //  [x] input: WM_KEYDOWN/WM_SYSKEYDOWN give KeyDown, WM_CHAR KeyPress, a
 //      button down MouseDown, a button up MouseUp then Click, WM_MOUSEMOVE
 //      MouseMove; positions in twips relative to the object
