@@ -162,6 +162,7 @@ struct Win32Platform::State {
     sink->handle(Event{obj, name, x, y});
     return true;
   }
+  bool inputMessage(Obj id, UINT msg, LPARAM lp);
   void deliverMouse(Obj obj, EventName name, LPARAM lp) {
     const float x = static_cast<float>(static_cast<short>(LOWORD(lp))) * tppX;
     const float y = static_cast<float>(static_cast<short>(HIWORD(lp))) * tppY;
@@ -308,9 +309,31 @@ void Win32Platform::State::fatal(const std::string& what, DWORD error) {
   ::ExitProcess(1);
 }
 
+// Keys and pointer moves, the same for a form and a holder: each object
+// reports its own (a holder keeps the pointer's moves over it to itself).
+bool Win32Platform::State::inputMessage(Obj id, UINT msg, LPARAM lp) {
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      deliver(id, EventName::KeyDown);
+      return true;
+    case WM_CHAR:
+      deliver(id, EventName::KeyPress);
+      return true;
+    case WM_SYSCHAR:
+      // Alt+letter is a key press like any other, not a menu call (and no beep).
+      return true;
+    case WM_MOUSEMOVE:
+      deliverMouse(id, EventName::MouseMove, lp);
+      return true;
+    default: return false;
+  }
+}
+
 bool Win32Platform::State::formMessage(FormWindow& f, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   const Obj id = f.id;
   result = 0;
+  if (inputMessage(id, msg, lp)) return true;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -339,19 +362,6 @@ bool Win32Platform::State::formMessage(FormWindow& f, UINT msg, WPARAM wp, LPARA
       return true;
     case WM_TIMER:
       if (wp == kTimer1Id) deliver(Obj::Timer1, EventName::Timer);
-      return true;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      deliver(id, EventName::KeyDown);
-      return true;
-    case WM_CHAR:
-      deliver(id, EventName::KeyPress);
-      return true;
-    case WM_SYSCHAR:
-      // Alt+letter is a key press like any other, not a menu call (and no beep).
-      return true;
-    case WM_MOUSEMOVE:
-      deliverMouse(id, EventName::MouseMove, lp);
       return true;
     case WM_CLOSE:
       // Neither form closes from outside: the saver ends through its input
@@ -417,6 +427,7 @@ bool Win32Platform::State::holderMessage(::HWND hwnd, int index, UINT msg, LPARA
   HolderWindow& h = holders[index];
   const Obj id = foto(index);
   result = 0;
+  if (inputMessage(id, msg, lp)) return true;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -429,19 +440,6 @@ bool Win32Platform::State::holderMessage(::HWND hwnd, int index, UINT msg, LPARA
     }
     case WM_ERASEBKGND:
       result = 1;
-      return true;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      deliver(id, EventName::KeyDown);
-      return true;
-    case WM_CHAR:
-      deliver(id, EventName::KeyPress);
-      return true;
-    case WM_SYSCHAR:
-      return true;
-    case WM_MOUSEMOVE:
-      // The holder's own: Form1 does not see the pointer while it is over a holder.
-      deliverMouse(id, EventName::MouseMove, lp);
       return true;
     default: break;
   }
