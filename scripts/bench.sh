@@ -50,8 +50,11 @@ unpaced() {
 }
 ours=$(unpaced ""); plain=$(unpaced plain)
 row "unpaced frames a second, Linux, 1920 x 1080" "$ours" "$plain (plain yield)" "$(ratio "$ours" "$plain" 1)"
-if [ -n "${WINE_BENCH:-}" ]; then
-  row "unpaced frames a second, Windows under Wine" "$("$WINE_BENCH" ours)" "$("$WINE_BENCH" plain)" "-"
+# The Windows build under Wine, when it can be built here (WINE_BENCH=none skips it).
+wine_bench=${WINE_BENCH:-tests/wine/bench-unpaced.sh}
+if [ "$wine_bench" != none ] && command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+  ours=$("$wine_bench" ours); plain=$("$wine_bench" plain)
+  row "unpaced frames a second, Windows under Wine, 1920 x 1080" "$ours" "$plain (plain yield)" "$(ratio "$ours" "$plain" 1)"
 fi
 
 paced() {  # prints "cpu_per_wall peak_rss_kib"
