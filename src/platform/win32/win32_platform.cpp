@@ -162,7 +162,7 @@ struct Win32Platform::State {
     sink->handle(Event{obj, name, x, y});
     return true;
   }
-  bool inputMessage(Obj id, UINT msg, LPARAM lp);
+  bool inputMessage(Obj id, UINT msg, LPARAM lp, LRESULT& result);
   void deliverMouse(Obj obj, EventName name, LPARAM lp) {
     const float x = static_cast<float>(static_cast<short>(LOWORD(lp))) * tppX;
     const float y = static_cast<float>(static_cast<short>(HIWORD(lp))) * tppY;
@@ -309,9 +309,9 @@ void Win32Platform::State::fatal(const std::string& what, DWORD error) {
   ::ExitProcess(1);
 }
 
-// Keys and pointer moves, the same for a form and a holder: each object
+// Keys, pointer moves and buttons, the same for a form and a holder: each object
 // reports its own (a holder keeps the pointer's moves over it to itself).
-bool Win32Platform::State::inputMessage(Obj id, UINT msg, LPARAM lp) {
+bool Win32Platform::State::inputMessage(Obj id, UINT msg, LPARAM lp, LRESULT& result) {
   switch (msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -326,14 +326,26 @@ bool Win32Platform::State::inputMessage(Obj id, UINT msg, LPARAM lp) {
     case WM_MOUSEMOVE:
       deliverMouse(id, EventName::MouseMove, lp);
       return true;
-    default: return false;
+    default: break;
   }
+  if (isButtonDown(msg)) {
+    deliverMouse(id, EventName::MouseDown, lp);
+    result = msg == WM_XBUTTONDOWN ? TRUE : 0;
+    return true;
+  }
+  if (isButtonUp(msg)) {
+    deliverMouse(id, EventName::MouseUp, lp);
+    deliver(id, EventName::Click);
+    result = msg == WM_XBUTTONUP ? TRUE : 0;
+    return true;
+  }
+  return false;
 }
 
 bool Win32Platform::State::formMessage(FormWindow& f, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
   const Obj id = f.id;
   result = 0;
-  if (inputMessage(id, msg, lp)) return true;
+  if (inputMessage(id, msg, lp, result)) return true;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -409,17 +421,6 @@ bool Win32Platform::State::formMessage(FormWindow& f, UINT msg, WPARAM wp, LPARA
       return false;
     default: break;
   }
-  if (isButtonDown(msg)) {
-    deliverMouse(id, EventName::MouseDown, lp);
-    result = msg == WM_XBUTTONDOWN ? TRUE : 0;
-    return true;
-  }
-  if (isButtonUp(msg)) {
-    deliverMouse(id, EventName::MouseUp, lp);
-    deliver(id, EventName::Click);
-    result = msg == WM_XBUTTONUP ? TRUE : 0;
-    return true;
-  }
   return false;
 }
 
@@ -427,7 +428,9 @@ bool Win32Platform::State::holderMessage(::HWND hwnd, int index, UINT msg, LPARA
   HolderWindow& h = holders[index];
   const Obj id = foto(index);
   result = 0;
-  if (inputMessage(id, msg, lp)) return true;
+  // A clicked holder takes the focus, as a picture box does.
+  if (isButtonDown(msg)) ::SetFocus(hwnd);
+  if (inputMessage(id, msg, lp, result)) return true;
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -442,19 +445,6 @@ bool Win32Platform::State::holderMessage(::HWND hwnd, int index, UINT msg, LPARA
       result = 1;
       return true;
     default: break;
-  }
-  if (isButtonDown(msg)) {
-    // A clicked holder takes the focus, as a picture box does.
-    ::SetFocus(hwnd);
-    deliverMouse(id, EventName::MouseDown, lp);
-    result = msg == WM_XBUTTONDOWN ? TRUE : 0;
-    return true;
-  }
-  if (isButtonUp(msg)) {
-    deliverMouse(id, EventName::MouseUp, lp);
-    deliver(id, EventName::Click);
-    result = msg == WM_XBUTTONUP ? TRUE : 0;
-    return true;
   }
   return false;
 }
