@@ -48,6 +48,7 @@
 #include "platform/random.h"
 #include "settings/settings_dialog.h"
 
+#include "platform/qt/x11_canvas.h"
 #include "platform/qt/x11_host.h"
 #include "platform/qt/event_gate.h"
 #include "platform/qt/x11_suspend.h"
@@ -101,10 +102,17 @@ class HolderWidget final : public QWidget {
     picture_ = p;
     update();
   }
+  int store = 0;  // which picture it shows
   float left = 0, top = 0;  // exact twips, as given to Move
+  // On X11 the server shows the picture (see x11_canvas.h); the widget
+  // stays for the focus, the keys and the pointer, and paints nothing.
+  X11Canvas* canvas = nullptr;
+  int onCanvas = -1;  // the canvas's number for the picture
+  QPaintEngine* paintEngine() const override { return canvas != nullptr ? nullptr : QWidget::paintEngine(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    if (canvas != nullptr) return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
   }
@@ -140,8 +148,23 @@ class FormWidget final : public QWidget {
     QRect bounds;  // relative to the line's top-left corner
   };
   QHash<QString, LaidOut> laidOut;
+  // On X11 the server keeps the drawing and shows it; Qt paints nothing.
+  X11Canvas* canvas = nullptr;
+  QPaintEngine* paintEngine() const override { return canvas != nullptr ? nullptr : QWidget::paintEngine(); }
+  // Hands what was drawn since the last yield on; true when Qt must then
+  // run its event loop to paint it.
   bool sendDirty() {
     if (dirty.isEmpty()) return false;
+    if (canvas != nullptr) {
+      const auto* bits = reinterpret_cast<const std::uint32_t*>(backing.constBits());
+      const int stride = static_cast<int>(backing.bytesPerLine() / 4);
+      for (const QRect& r : dirty) {
+        canvas->put(bits, stride, r.x(), r.y(), r.width(), r.height());
+        canvas->show(r.x(), r.y(), r.width(), r.height());
+      }
+      dirty = QRegion();
+      return false;
+    }
     update(dirty);
     dirty = QRegion();
     return true;
@@ -154,11 +177,24 @@ class FormWidget final : public QWidget {
       QPainter p(&fresh);
       p.drawImage(0, 0, backing);
       backing = fresh;
+      if (canvas != nullptr) canvas->resize(QWidget::width(), QWidget::height());
     }
   }
 
  protected:
+  bool event(QEvent* e) override {
+    // Qt makes the window again when the flags change; the server's copy
+    // of the drawing is shown in the new one.
+    if (e->type() == QEvent::WinIdChange && canvas != nullptr) {
+      canvas->setWindow(static_cast<std::uint32_t>(internalWinId()));
+    }
+    return QWidget::event(e);
+  }
   void paintEvent(QPaintEvent* e) override {
+    if (canvas != nullptr) {
+      for (const QRect& r : e->region()) canvas->show(r.x(), r.y(), r.width(), r.height());
+      return;
+    }
     if (backing.isNull()) return;
     QPainter painter(this);
     // Rectangle by rectangle: the bounding box of ten scattered stars, a
@@ -296,6 +332,18 @@ struct QtPlatform::State {
   std::map<Obj, FormWidget*> forms;
   std::array<HolderWidget*, kHolderCount> holders{};
   std::array<QPixmap, kStoreCount> stores;
+  // Drawing through the X server (see x11_canvas.h), when it can be had.
+  std::unique_ptr<X11Canvas> canvas;
+  std::array<std::uint32_t, kStoreCount> storePixmaps{};
+  std::uint32_t storePixmap(int n) {
+    if (storePixmaps[n] == 0) {
+      const QImage image = stores[n].toImage().convertToFormat(QImage::Format_RGB32);
+      storePixmaps[n] = canvas->makePixmap(reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                           static_cast<int>(image.bytesPerLine() / 4), image.width(), image.height());
+    }
+    return storePixmaps[n];
+  }
+  void openCanvas(FormWidget* w);
   QTimer* timer1 = nullptr;
   QGroupBox* frame1 = nullptr;
   QScrollBar* barra = nullptr;
@@ -459,6 +507,8 @@ void QtPlatform::YieldToEvents(double waitUntil) {
     d_->gate.passed(now);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
+  // What the server is to draw is on its way before the yield ends.
+  if (d_->canvas) d_->canvas->flush();
   // Paced: sleep in the event loop until the frame is due, waking for any
   // event that comes meanwhile.
   while (waitUntil > 0.0) {
@@ -468,6 +518,7 @@ void QtPlatform::YieldToEvents(double waitUntil) {
     d_->gate.passed(Now());
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     d_->pacer.stop();
+    if (d_->canvas) d_->canvas->flush();
   }
 }
 
@@ -535,11 +586,42 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
       auto* h = new HolderWidget(w, c.id, relay);
       holders[holderIndex(c.id)] = h;
       const QPixmap& p = stores[c.picture];
-      h->setPicture(p);
       h->left = c.left;
       h->top = c.top;
       h->setGeometry(toPixels(c.left, tpp), toPixels(c.top, tpp), p.width(), p.height());
+      h->setPicture(p);
+      h->store = c.picture;
     }
+  }
+}
+
+// Once the saver window is shown, and its window will not be made again:
+// from then on the X server draws it (see x11_canvas.h).
+void QtPlatform::State::openCanvas(FormWidget* w) {
+  // GRIBOLIN_PLAIN_DRAWING is for the benchmarks: Qt paints, as it would by itself.
+  if (canvas != nullptr || QGuiApplication::platformName() != "xcb" ||
+      qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_DRAWING")) {
+    return;
+  }
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) return;
+  w->setAttribute(Qt::WA_PaintOnScreen);
+  canvas = X11Canvas::open(x11->connection(), static_cast<std::uint32_t>(w->winId()), w->QWidget::width(),
+                           w->QWidget::height());
+  if (canvas == nullptr) {
+    w->setAttribute(Qt::WA_PaintOnScreen, false);
+    return;
+  }
+  w->canvas = canvas.get();
+  for (HolderWidget* h : holders) {
+    if (h == nullptr) continue;
+    h->canvas = canvas.get();
+    h->setAttribute(Qt::WA_PaintOnScreen);
+    // Qt would repaint what a moved widget covered and uncovered; the
+    // canvas has already shown both.
+    h->setAttribute(Qt::WA_DontShowOnScreen);
+    const QRect g = h->geometry();
+    h->onCanvas = canvas->addPicture(g.x(), g.y(), g.width(), g.height(), storePixmap(h->store));
   }
 }
 
@@ -627,8 +709,10 @@ void QtPlatform::Show(const FormDesign& design) {
     // Inside the host's window, where the host put it: not raised and not
     // given the focus, since the host owns input.
     w->show();
+    d_->openCanvas(w);
   } else if (design.id == Obj::Form1) {
     w->showFullScreen();
+    d_->openCanvas(w);
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
     w->setFocus();
@@ -649,8 +733,14 @@ void QtPlatform::Unload(Obj form) {
     d_->label1 = nullptr;
     d_->command1 = nullptr;
   } else {
+    for (HolderWidget* h : d_->holders) {
+      if (h != nullptr) h->canvas = nullptr;
+    }
     d_->holders.fill(nullptr);
     d_->timer1 = nullptr;
+    w->canvas = nullptr;
+    d_->canvas.reset();
+    d_->storePixmaps.fill(0);
   }
   w->hide();
   w->deleteLater();
@@ -661,7 +751,12 @@ void QtPlatform::Unload(Obj form) {
 void QtPlatform::Refresh(Obj form) {
   if (FormWidget* w = d_->form(form)) {
     w->sendDirty();
-    w->repaint();
+    if (w->canvas != nullptr) {
+      w->canvas->show(0, 0, w->QWidget::width(), w->QWidget::height());
+      w->canvas->flush();
+    } else {
+      w->repaint();
+    }
   }
 }
 
@@ -673,7 +768,9 @@ void QtPlatform::Move(Obj obj, float left, float top) {
   if (HolderWidget* h = d_->holder(obj)) {
     h->left = left;
     h->top = top;
-    h->move(toPixels(left, tpp), toPixels(top, tpp));
+    const QPoint to(toPixels(left, tpp), toPixels(top, tpp));
+    h->move(to);
+    if (h->canvas != nullptr) h->canvas->movePicture(h->onCanvas, to.x(), to.y());
   } else if (FormWidget* w = d_->form(obj)) {
     w->left = left;
     w->top = top;
@@ -713,7 +810,12 @@ void QtPlatform::SetPicture(Obj holder, int store) {
   HolderWidget* h = d_->holder(holder);
   if (h == nullptr || store < 0 || store >= kStoreCount) return;
   const QPixmap& p = d_->stores[store];
-  h->setPicture(p);
+  h->store = store;
+  if (h->canvas != nullptr) {
+    h->canvas->changePicture(h->onCanvas, p.width(), p.height(), d_->storePixmap(store));
+  } else {
+    h->setPicture(p);
+  }
   h->resize(p.size());
 }
 
@@ -874,10 +976,10 @@ BOOL QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, U
   for (auto& [obj, w] : d_->forms) {
     if (reinterpret_cast<HWND>(w) != hwnd) continue;
     if (insertAfter == HWND_TOPMOST) {
-      const bool visible = w->isVisible();
-      w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-      // Changing the flags hides a shown window; show it again as it was.
-      if (visible) w->showFullScreen();
+      // Told to the window as it is: a widget given new flags would make its
+      // window again, hidden and without the holders' windows.
+      w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
+      if (QWindow* window = w->windowHandle()) window->setFlags(w->windowFlags());
     }
     return TRUE;
   }

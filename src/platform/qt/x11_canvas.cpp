@@ -1,0 +1,238 @@
+#include "platform/qt/x11_canvas.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <vector>
+
+#if defined(GRIBOLIN_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
+
+namespace gribolin {
+
+#if defined(GRIBOLIN_HAVE_XCB)
+
+struct X11Canvas::Server {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t window = 0;
+  // Pixmaps and the GC are made on the root: the window may come and go.
+  xcb_window_t root = 0;
+  std::uint8_t depth = 0;
+  // Copies and fills: no exposure notices, which nobody here would read.
+  xcb_gcontext_t gc = 0;
+  // The largest PutImage the server takes, in bytes.
+  std::size_t maxRequest = 0;
+  std::vector<std::uint32_t> pixmaps;
+};
+
+namespace {
+
+// Whether the server takes this machine's 32-bit words as pixels of `depth`.
+bool wordsArePixels(const xcb_setup_t* setup, std::uint8_t depth) {
+  const std::uint16_t probe = 1;
+  const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
+  const std::uint8_t order = littleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+  if (setup->image_byte_order != order) return false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem != 0; xcb_format_next(&f)) {
+    if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
+  }
+  return false;
+}
+
+const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
+  for (auto s = xcb_setup_roots_iterator(setup); s.rem != 0; xcb_screen_next(&s)) {
+    for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem != 0; xcb_depth_next(&d)) {
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem != 0; xcb_visualtype_next(&v)) {
+        if (v.data->visual_id == id) return v.data;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Canvas> X11Canvas::open(xcb_connection_t* connection, std::uint32_t window, int width, int height) {
+  if (connection == nullptr || window == 0 || xcb_connection_has_error(connection) != 0) return nullptr;
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+  const std::uint8_t depth = geometry != nullptr ? geometry->depth : 0;
+  const xcb_window_t root = geometry != nullptr ? geometry->root : 0;
+  const xcb_visualtype_t* visual =
+      attributes != nullptr ? findVisual(xcb_get_setup(connection), attributes->visual) : nullptr;
+  std::free(geometry);
+  std::free(attributes);
+  const bool usable = (depth == 24 || depth == 32) && visual != nullptr &&
+                      visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual->red_mask == 0xff0000 &&
+                      visual->green_mask == 0x00ff00 && visual->blue_mask == 0x0000ff &&
+                      wordsArePixels(xcb_get_setup(connection), depth);
+  if (!usable) return nullptr;
+  auto server = std::make_unique<Server>();
+  server->connection = connection;
+  server->window = window;
+  server->root = root;
+  server->depth = depth;
+  server->maxRequest = static_cast<std::size_t>(xcb_get_maximum_request_length(connection)) * 4;
+  server->gc = xcb_generate_id(connection);
+  const std::uint32_t values[] = {0 /* foreground: black */, 0 /* no graphics exposures */};
+  xcb_create_gc(connection, server->gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  std::unique_ptr<X11Canvas> canvas(new X11Canvas(std::move(server), 0, 0));
+  canvas->resize(width, height);
+  return canvas;
+}
+
+X11Canvas::X11Canvas(std::unique_ptr<Server> server, int width, int height)
+    : server_(std::move(server)), width_(width), height_(height) {}
+
+X11Canvas::~X11Canvas() {
+  xcb_connection_t* c = server_->connection;
+  if (xcb_connection_has_error(c) != 0) return;
+  for (std::uint32_t p : server_->pixmaps) xcb_free_pixmap(c, p);
+  if (kept_ != 0) xcb_free_pixmap(c, kept_);
+  xcb_free_gc(c, server_->gc);
+  xcb_flush(c);
+}
+
+void X11Canvas::resize(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+  xcb_connection_t* c = server_->connection;
+  const xcb_pixmap_t fresh = xcb_generate_id(c);
+  xcb_create_pixmap(c, server_->depth, fresh, server_->root, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height));
+  const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
+  xcb_poly_fill_rectangle(c, fresh, server_->gc, 1, &all);
+  if (kept_ != 0) {
+    xcb_copy_area(c, kept_, fresh, server_->gc, 0, 0, 0, 0, static_cast<std::uint16_t>(std::min(width, width_)),
+                  static_cast<std::uint16_t>(std::min(height, height_)));
+    xcb_free_pixmap(c, kept_);
+  }
+  kept_ = fresh;
+  width_ = width;
+  height_ = height;
+  pending_ = true;
+}
+
+void X11Canvas::upload(std::uint32_t drawable, const std::uint32_t* pixels, int stride, int x, int y, int width,
+                       int height) {
+  if (width <= 0 || height <= 0) return;
+  xcb_connection_t* c = server_->connection;
+  const std::size_t header = sizeof(xcb_put_image_request_t);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  const int rowsPerRequest = static_cast<int>(std::max<std::size_t>(1, (server_->maxRequest - header) / rowBytes));
+  std::vector<std::uint32_t> band;
+  for (int row = 0; row < height; row += rowsPerRequest) {
+    const int rows = std::min(rowsPerRequest, height - row);
+    const std::uint32_t* first = pixels + static_cast<std::ptrdiff_t>(y + row) * stride + x;
+    const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(first);
+    // Rows not next to one another in the image go through a copy.
+    if (stride != width && rows > 1) {
+      band.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width));
+      for (int r = 0; r < rows; ++r) std::copy_n(first + static_cast<std::ptrdiff_t>(r) * stride, width, &band[r * width]);
+      data = reinterpret_cast<const std::uint8_t*>(band.data());
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, server_->gc, static_cast<std::uint16_t>(width),
+                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + row),
+                  0, server_->depth, static_cast<std::uint32_t>(rows * rowBytes), data);
+  }
+  pending_ = true;
+}
+
+void X11Canvas::put(const std::uint32_t* pixels, int stride, int x, int y, int width, int height) {
+  // The part inside the kept drawing only.
+  const int left = std::max(0, x), top = std::max(0, y);
+  const int right = std::min(width_, x + width), bottom = std::min(height_, y + height);
+  upload(kept_, pixels, stride, left, top, right - left, bottom - top);
+}
+
+void X11Canvas::setWindow(std::uint32_t window) { server_->window = window; }
+
+void X11Canvas::show(int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0 || server_->window == 0) return;
+  xcb_connection_t* c = server_->connection;
+  const xcb_window_t w = server_->window;
+  xcb_copy_area(c, kept_, w, server_->gc, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                static_cast<std::uint16_t>(height));
+  // Then the pictures over it, the later above the earlier, each only
+  // where it meets the rectangle.
+  for (const Picture& p : pictures_) {
+    const int left = std::max(x, p.x), top = std::max(y, p.y);
+    const int right = std::min(x + width, p.x + p.width), bottom = std::min(y + height, p.y + p.height);
+    if (left >= right || top >= bottom) continue;
+    xcb_copy_area(c, p.pixmap, w, server_->gc, static_cast<std::int16_t>(left - p.x),
+                  static_cast<std::int16_t>(top - p.y), static_cast<std::int16_t>(left),
+                  static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
+                  static_cast<std::uint16_t>(bottom - top));
+  }
+  pending_ = true;
+}
+
+std::uint32_t X11Canvas::makePixmap(const std::uint32_t* pixels, int stride, int width, int height) {
+  assert(width > 0 && height > 0 && "a picture has pixels");
+  xcb_connection_t* c = server_->connection;
+  const xcb_pixmap_t p = xcb_generate_id(c);
+  xcb_create_pixmap(c, server_->depth, p, server_->root, static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height));
+  // Rows start at the picture's own top-left corner.
+  upload(p, pixels, stride, 0, 0, width, height);
+  server_->pixmaps.push_back(p);
+  return p;
+}
+
+int X11Canvas::addPicture(int x, int y, int width, int height, std::uint32_t pixmap) {
+  pictures_.push_back(Picture{x, y, width, height, pixmap});
+  show(x, y, width, height);
+  return static_cast<int>(pictures_.size()) - 1;
+}
+
+void X11Canvas::movePicture(int picture, int x, int y) {
+  assert(picture >= 0 && picture < static_cast<int>(pictures_.size()) && "a picture made by addPicture");
+  Picture& p = pictures_[static_cast<std::size_t>(picture)];
+  if (p.x == x && p.y == y) return;
+  const int oldX = p.x, oldY = p.y;
+  p.x = x;
+  p.y = y;
+  // Where it was shows what is under it now; where it is, itself.
+  show(oldX, oldY, p.width, p.height);
+  show(x, y, p.width, p.height);
+}
+
+void X11Canvas::changePicture(int picture, int width, int height, std::uint32_t pixmap) {
+  assert(picture >= 0 && picture < static_cast<int>(pictures_.size()) && "a picture made by addPicture");
+  Picture& p = pictures_[static_cast<std::size_t>(picture)];
+  const int oldWidth = p.width, oldHeight = p.height;
+  p.width = width;
+  p.height = height;
+  p.pixmap = pixmap;
+  show(p.x, p.y, std::max(width, oldWidth), std::max(height, oldHeight));
+}
+
+void X11Canvas::flush() {
+  if (!pending_) return;
+  xcb_flush(server_->connection);
+  pending_ = false;
+}
+
+#else
+
+struct X11Canvas::Server {};
+std::unique_ptr<X11Canvas> X11Canvas::open(xcb_connection_t*, std::uint32_t, int, int) { return nullptr; }
+X11Canvas::X11Canvas(std::unique_ptr<Server> server, int width, int height)
+    : server_(std::move(server)), width_(width), height_(height) {}
+X11Canvas::~X11Canvas() = default;
+void X11Canvas::resize(int, int) {}
+void X11Canvas::upload(std::uint32_t, const std::uint32_t*, int, int, int, int, int) {}
+void X11Canvas::put(const std::uint32_t*, int, int, int, int, int) {}
+void X11Canvas::show(int, int, int, int) {}
+std::uint32_t X11Canvas::makePixmap(const std::uint32_t*, int, int, int) { return 0; }
+void X11Canvas::setWindow(std::uint32_t) {}
+int X11Canvas::addPicture(int, int, int, int, std::uint32_t) { return 0; }
+void X11Canvas::movePicture(int, int, int) {}
+void X11Canvas::changePicture(int, int, int, std::uint32_t) {}
+void X11Canvas::flush() {}
+
+#endif
+
+}  // namespace gribolin
