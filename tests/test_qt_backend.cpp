@@ -1,5 +1,5 @@
 // The Qt backend with real widgets and real input events, on Qt's offscreen
-// platform.
+// platform and on a real X server, where the server draws the saver window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,6 +34,15 @@ QtPlatform& platform() {
 }
 
 QWidget* widget(Obj o) { return static_cast<QWidget*>(platform().widgetOf(o)); }
+
+// What the window shows on the screen, as the screen has it.
+QImage onScreen(QWidget* form) { return form->screen()->grabWindow(form->winId()).toImage(); }
+
+// Moves a holder to a place given in pixels.
+void moveTo(Obj holder, QPoint px) {
+  const ScreenSize s = platform().ScreenMetrics();
+  platform().Move(holder, static_cast<float>(px.x()) * s.twipsPerPixelX, static_cast<float>(px.y()) * s.twipsPerPixelY);
+}
 
 // Runs the saver's set-up only: the window is then shown, topmost and ready
 // for its first frame.
@@ -120,6 +129,17 @@ TEST(QtSaverWindow, KeysAndButtonsEndThePointerAcrossAHolderDoesNot) {
         << "button on a holder";
   }
   {
+    // Through the window, as the display system delivers it: the press
+    // finds the holder under it.
+    Saver saver;
+    moveTo(Obj::foto4, QPoint(200, 150));
+    platform().YieldToEvents(0.0);
+    QWindow* window = widget(Obj::Form1)->windowHandle();
+    EXPECT_TRUE(saver.ends([&] { QTest::mousePress(window, Qt::LeftButton, {}, QPoint(210, 160)); }))
+        << "button over a holder";
+    EXPECT_EQ(saver.program->inputWatch.lastMouseX, 0) << "the window itself saw nothing";
+  }
+  {
     Saver saver;
     QWidget* holder = widget(Obj::foto1);
     EXPECT_FALSE(saver.ends([&] {
@@ -134,18 +154,64 @@ TEST(QtSaverWindow, KeysAndButtonsEndThePointerAcrossAHolderDoesNot) {
 TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);
-  const QImage before = form->grab().toImage();
   Platform& p = platform();
+  p.YieldToEvents(0.0);
+  const QImage before = onScreen(form);
   for (COLORREF colour : {PaletteColour(14), PaletteColour(3), PaletteColour(0)}) {
     p.SetCurrentX(Obj::Form1, 300.0f);
     p.SetCurrentY(Obj::Form1, 4000.0f);
     p.SetForeColor(Obj::Form1, colour);
     p.PrintLine(Obj::Form1, "Ma guarda un po' chi si vede da queste parti!!!");
+    p.YieldToEvents(0.0);
     if (colour == PaletteColour(14)) {
-      EXPECT_NE(form->grab().toImage(), before) << "the phrase shows";
+      EXPECT_NE(onScreen(form), before) << "the phrase shows";
     }
   }
-  EXPECT_EQ(form->grab().toImage(), before);
+  EXPECT_EQ(onScreen(form), before);
+}
+
+TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
+  Saver saver;
+  if (QGuiApplication::platformName() == "xcb") {
+    EXPECT_TRUE(platform().drawsThroughServer()) << "on X11 the server draws the window";
+  }
+  QWidget* form = widget(Obj::Form1);
+  Platform& p = platform();
+  // Inside the smallest screen the tests meet, Qt's offscreen one of 800 x
+  // 800, with the other holders in a row below, out of the way.
+  const QPoint a(100, 100), b(400, 300), c(600, 100);
+  for (int n = 2; n < 6; ++n) moveTo(foto(n), QPoint(100 * n, 650));
+  moveTo(Obj::foto0, a);
+  moveTo(Obj::foto1, c);
+  p.YieldToEvents(0.0);
+  const QRect zero(a, widget(Obj::foto0)->size()), one(c, widget(Obj::foto1)->size());
+  const QImage picture0 = onScreen(form).copy(zero), picture1 = onScreen(form).copy(one);
+  ASSERT_NE(picture0, QImage(picture0.size(), picture0.format())) << "a picture shows";
+  // A pixel under the holder stays hidden until the holder moves off it.
+  const QPoint under = a + QPoint(10, 10);
+  p.SetPixelV(p.hDC(Obj::Form1), under.x(), under.y(), PaletteColour(14));
+  p.YieldToEvents(0.0);
+  EXPECT_EQ(onScreen(form).copy(zero), picture0) << "the holder is above the drawing";
+  moveTo(Obj::foto0, b);
+  p.YieldToEvents(0.0);
+  QImage screen = onScreen(form);
+  EXPECT_EQ(screen.copy(QRect(b, zero.size())), picture0) << "the picture at its new place";
+  EXPECT_EQ(screen.pixelColor(under), QColor(0xFF, 0xFF, 0x55)) << "the drawing it uncovered";
+  EXPECT_EQ(screen.pixelColor(a + QPoint(30, 30)), QColor(Qt::black));
+  // foto1 partly over foto0: the later holder is the upper one.
+  const QPoint overlap = b + QPoint(20, 30);
+  moveTo(Obj::foto1, overlap);
+  p.YieldToEvents(0.0);
+  screen = onScreen(form);
+  EXPECT_EQ(screen.copy(QRect(overlap, one.size())), picture1);
+  EXPECT_EQ(screen.copy(QRect(b, QSize(20, 30))), picture0.copy(0, 0, 20, 30)) << "foto0 where foto1 is not";
+  moveTo(Obj::foto1, c);
+  p.YieldToEvents(0.0);
+  EXPECT_EQ(onScreen(form).copy(QRect(b, zero.size())), picture0) << "foto0 whole again";
+  // A new picture in a holder shows at once.
+  p.SetPicture(Obj::foto0, 3);
+  p.YieldToEvents(0.0);
+  EXPECT_NE(onScreen(form).copy(QRect(b, zero.size())), picture0);
 }
 
 // Records the events the backend delivers, and in which yield.

@@ -32,12 +32,14 @@
 #include <QWindow>
 #include <QAbstractNativeEventFilter>
 #include <array>
+#include <cmath>
 #include <cassert>
 #include <csignal>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -88,6 +90,29 @@ class EventRelay {
     deliver(obj, name, static_cast<float>(e->position().x()) * tpp, static_cast<float>(e->position().y()) * tpp);
   }
 };
+
+// The glyphs of a line as a one-bit mask in the X server, drawn once as they
+// are drawn on the screen: in one colour, without anti-aliasing.
+std::uint32_t maskOf(X11Canvas& canvas, const QStaticText& text, const QRect& bounds, const QFont& font) {
+  QImage glyphs(bounds.size(), QImage::Format_RGB32);
+  glyphs.fill(Qt::black);
+  {
+    QPainter painter(&glyphs);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawStaticText(-bounds.x(), -bounds.y(), text);
+  }
+  const int bytesPerLine = ((bounds.width() + 31) / 32) * 4;
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(bounds.height()));
+  for (int y = 0; y < glyphs.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
+    for (int x = 0; x < glyphs.width(); ++x) {
+      if ((row[x] & 0xffffffu) != 0) bits[static_cast<std::size_t>(y * bytesPerLine + x / 8)] |= static_cast<std::uint8_t>(1u << (x % 8));
+    }
+  }
+  return canvas.makeMask(bits.data(), bytesPerLine, bounds.width(), bounds.height());
+}
 
 // A picture holder: shows its picture at its own pixel place, takes the
 // focus, and keeps the pointer's moves over it to itself.
@@ -146,6 +171,7 @@ class FormWidget final : public QWidget {
   struct LaidOut {
     QStaticText text;
     QRect bounds;  // relative to the line's top-left corner
+    std::uint32_t mask = 0;  // its glyphs in the X server, when the canvas draws
   };
   QHash<QString, LaidOut> laidOut;
   // On X11 the server keeps the drawing and shows it; Qt paints nothing.
@@ -443,6 +469,8 @@ void* QtPlatform::widgetOf(Obj obj) {
 
 bool QtPlatform::yieldsAreGated() const { return d_->gate.armed(); }
 
+bool QtPlatform::drawsThroughServer() const { return d_->canvas != nullptr; }
+
 void QtPlatform::SetEventSink(EventSink* sink) { d_->relay.sink = sink; }
 
 void QtPlatform::State::takeEndSignals() {
@@ -514,7 +542,9 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   while (waitUntil > 0.0) {
     const double left = waitUntil - Now();
     if (left <= 0.0) break;
-    d_->pacer.start(std::max(1, static_cast<int>(left * 1000.0)));
+    // Whole milliseconds, rounded up: one wake-up a frame rather than two.
+    // The frames keep their own schedule, so the fraction is not lost.
+    d_->pacer.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
     d_->gate.passed(Now());
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     d_->pacer.stop();
@@ -849,14 +879,19 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
     l.bounds = l.bounds.united(QRect(0, 0, metrics.horizontalAdvance(line) + 1, metrics.height()));
     found = w->laidOut.insert(line, l);
   }
-  {
+  if (w->canvas != nullptr && found->mask == 0) found->mask = maskOf(*w->canvas, found->text, found->bounds, w->font);
+  const QRect at = found->bounds.translated(x, y);
+  if (found->mask != 0) {
+    // The server prints it: a few dozen bytes instead of the line's pixels.
+    w->canvas->fillThroughMask(found->mask, at.x(), at.y(), at.width(), at.height(), w->foreColor.rgb());
+  } else {
     QPainter painter(&w->backing);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(w->font);
     painter.setPen(w->foreColor);
     painter.drawStaticText(x, y, found->text);
+    w->dirty += at;
   }
-  w->dirty += found->bounds.translated(x, y);
   // Like a printed line, the position moves to the start of the next line.
   w->currentX = 0;
   w->currentY += static_cast<float>(metrics.height()) * tpp;

@@ -6,6 +6,9 @@
 //      black, with the icon; its drawing is kept in a backing image
 //  [x] picture holders: child widgets above the drawing, taking keyboard
 //      focus, keeping the exact twips given to Move, drawn at the nearest pixel
+//  [x] on X11 the server keeps the drawing and the pictures and composes
+//      them (x11_canvas.h): a moved holder costs a few copies inside the
+//      server and no pixels; the holders stay widgets for focus and input
 //  [x] picture stores: the 36 pictures and the icon, built into the program
 //  [x] PrintLine without anti-aliasing and without background; SetPixelV
 //  [x] Timer1 as a 1000 ms QTimer
@@ -93,6 +96,8 @@ class QtPlatform final : public Platform {
   void* widgetOf(Obj obj);
   // Whether a yield with nothing pending skips the full event-loop pass.
   bool yieldsAreGated() const;
+  // Whether the X server keeps and draws the saver window (x11_canvas.h).
+  bool drawsThroughServer() const;
 
   struct State;
 

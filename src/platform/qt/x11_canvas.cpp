@@ -21,6 +21,9 @@ struct X11Canvas::Server {
   std::uint8_t depth = 0;
   // Copies and fills: no exposure notices, which nobody here would read.
   xcb_gcontext_t gc = 0;
+  // Fills through a mask; its own, so the copies never meet a clip.
+  xcb_gcontext_t textGc = 0;
+  bool masks = false;  // whether the server takes our bit layout for masks
   // The largest PutImage the server takes, in bytes.
   std::size_t maxRequest = 0;
   std::vector<std::uint32_t> pixmaps;
@@ -78,6 +81,15 @@ std::unique_ptr<X11Canvas> X11Canvas::open(xcb_connection_t* connection, std::ui
   server->gc = xcb_generate_id(connection);
   const std::uint32_t values[] = {0 /* foreground: black */, 0 /* no graphics exposures */};
   xcb_create_gc(connection, server->gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  server->textGc = xcb_generate_id(connection);
+  xcb_create_gc(connection, server->textGc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  bool onePixelABit = false;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem != 0; xcb_format_next(&f)) {
+    if (f.data->depth == 1) onePixelABit = f.data->bits_per_pixel == 1 && f.data->scanline_pad == 32;
+  }
+  server->masks = onePixelABit && setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                  (setup->bitmap_format_scanline_unit == 8 || setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST);
   std::unique_ptr<X11Canvas> canvas(new X11Canvas(std::move(server), 0, 0));
   canvas->resize(width, height);
   return canvas;
@@ -92,6 +104,7 @@ X11Canvas::~X11Canvas() {
   for (std::uint32_t p : server_->pixmaps) xcb_free_pixmap(c, p);
   if (kept_ != 0) xcb_free_pixmap(c, kept_);
   xcb_free_gc(c, server_->gc);
+  xcb_free_gc(c, server_->textGc);
   xcb_flush(c);
 }
 
@@ -209,6 +222,42 @@ void X11Canvas::changePicture(int picture, int width, int height, std::uint32_t 
   show(p.x, p.y, std::max(width, oldWidth), std::max(height, oldHeight));
 }
 
+std::uint32_t X11Canvas::makeMask(const std::uint8_t* bits, int bytesPerLine, int width, int height) {
+  if (!server_->masks || width <= 0 || height <= 0) return 0;
+  assert(bytesPerLine % 4 == 0 && bytesPerLine * 8 >= width && "rows padded to 32 bits");
+  xcb_connection_t* c = server_->connection;
+  const xcb_pixmap_t p = xcb_generate_id(c);
+  xcb_create_pixmap(c, 1, p, server_->root, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+  // A GC for one-bit pixmaps, used once.
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  xcb_create_gc(c, gc, p, 0, nullptr);
+  const std::size_t rowsPerRequest =
+      std::max<std::size_t>(1, (server_->maxRequest - sizeof(xcb_put_image_request_t)) / static_cast<std::size_t>(bytesPerLine));
+  for (int row = 0; row < height; row += static_cast<int>(rowsPerRequest)) {
+    const int rows = std::min(static_cast<int>(rowsPerRequest), height - row);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, p, gc, static_cast<std::uint16_t>(width),
+                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(row), 0, 1,
+                  static_cast<std::uint32_t>(rows * bytesPerLine), bits + static_cast<std::ptrdiff_t>(row) * bytesPerLine);
+  }
+  xcb_free_gc(c, gc);
+  server_->pixmaps.push_back(p);
+  pending_ = true;
+  return p;
+}
+
+void X11Canvas::fillThroughMask(std::uint32_t mask, int x, int y, int width, int height, std::uint32_t rgb) {
+  if (mask == 0 || width <= 0 || height <= 0) return;
+  xcb_connection_t* c = server_->connection;
+  const std::uint32_t pixel = (server_->depth == 32 ? 0xff000000u : 0u) | (rgb & 0xffffffu);
+  const std::uint32_t values[] = {pixel, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), mask};
+  xcb_change_gc(c, server_->textGc,
+                XCB_GC_FOREGROUND | XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y | XCB_GC_CLIP_MASK, values);
+  const xcb_rectangle_t r{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height)};
+  xcb_poly_fill_rectangle(c, kept_, server_->textGc, 1, &r);
+  show(x, y, width, height);
+}
+
 void X11Canvas::flush() {
   if (!pending_) return;
   xcb_flush(server_->connection);
@@ -228,6 +277,8 @@ void X11Canvas::put(const std::uint32_t*, int, int, int, int, int) {}
 void X11Canvas::show(int, int, int, int) {}
 std::uint32_t X11Canvas::makePixmap(const std::uint32_t*, int, int, int) { return 0; }
 void X11Canvas::setWindow(std::uint32_t) {}
+std::uint32_t X11Canvas::makeMask(const std::uint8_t*, int, int, int) { return 0; }
+void X11Canvas::fillThroughMask(std::uint32_t, int, int, int, int, std::uint32_t) {}
 int X11Canvas::addPicture(int, int, int, int, std::uint32_t) { return 0; }
 void X11Canvas::movePicture(int, int, int) {}
 void X11Canvas::changePicture(int, int, int, std::uint32_t) {}

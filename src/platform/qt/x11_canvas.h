@@ -52,6 +52,13 @@ class X11Canvas {
   int addPicture(int x, int y, int width, int height, std::uint32_t pixmap);
   void movePicture(int picture, int x, int y);
   void changePicture(int picture, int width, int height, std::uint32_t pixmap);
+  // Text: its glyphs once as a mask, then each print a fill through the mask
+  // in the kept drawing, in any colour.  `bits` are rows of `bytesPerLine`
+  // bytes (a multiple of four), one bit a pixel, leftmost in the lowest bit.
+  // 0 when the server takes masks in another layout: the caller draws the
+  // text as pixels instead.
+  std::uint32_t makeMask(const std::uint8_t* bits, int bytesPerLine, int width, int height);
+  void fillThroughMask(std::uint32_t mask, int x, int y, int width, int height, std::uint32_t rgb);
   // Marks the connection as holding requests for the server (Qt's own, say).
   void touch() { pending_ = true; }
   // Sends what is waiting, if anything is.
