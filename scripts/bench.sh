@@ -40,8 +40,11 @@ done
 frame=$(gbench BM_Frame $bin/bench/bench_frame)
 row "one frame on the fake platform (ns)" "$frame" "-" "-"
 
-# whole-program runs; $1 = "" or "plain"
-program_env() { if [ "$1" = plain ]; then echo "GRIBOLIN_PLAIN_YIELD=1"; else echo "GRIBOLIN_BENCH_OURS=1"; fi; }
+# whole-program runs; $1 = "" or "plain".  The plain approach: every yield a
+# full pass of Qt's event loop, and Qt painting the window itself.
+program_env() {
+  if [ "$1" = plain ]; then echo "GRIBOLIN_PLAIN_YIELD=1 GRIBOLIN_PLAIN_DRAWING=1"; else echo "GRIBOLIN_BENCH_OURS=1"; fi
+}
 unpaced() {
   for _ in $(seq $runs); do
     env DISPLAY=$display $(program_env "$1") GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=10000 GRIBOLIN_STATS=1 $bin/gribolin /s 2>&1 |
@@ -49,7 +52,7 @@ unpaced() {
   done | median
 }
 ours=$(unpaced ""); plain=$(unpaced plain)
-row "unpaced frames a second, Linux, 1920 x 1080" "$ours" "$plain (plain yield)" "$(ratio "$ours" "$plain" 1)"
+row "unpaced frames a second, Linux, 1920 x 1080" "$ours" "$plain (plain yield and Qt painting)" "$(ratio "$ours" "$plain" 1)"
 # The Windows build under Wine, when it can be built here (WINE_BENCH=none skips it).
 wine_bench=${WINE_BENCH:-tests/wine/bench-unpaced.sh}
 if [ "$wine_bench" != none ] && command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
@@ -65,8 +68,8 @@ paced() {  # prints "cpu_per_wall peak_rss_kib"
 }
 read -r cpu_ours rss_ours < <(paced "")
 read -r cpu_plain rss_plain < <(paced plain)
-row "paced at 60 frames a second: CPU seconds a wall second" "$cpu_ours" "$cpu_plain (plain yield)" "$(ratio "$cpu_ours" "$cpu_plain") less"
-row "paced at 60 frames a second: peak RSS (KiB)" "$rss_ours" "$rss_plain (plain yield)" "$(ratio "$rss_ours" "$rss_plain")"
+row "paced at 60 frames a second: CPU seconds a wall second" "$cpu_ours" "$cpu_plain (plain yield and Qt painting)" "$(ratio "$cpu_ours" "$cpu_plain") less"
+row "paced at 60 frames a second: peak RSS (KiB)" "$rss_ours" "$rss_plain (plain yield and Qt painting)" "$(ratio "$rss_ours" "$rss_plain")"
 
 first_frame() {
   for _ in $(seq $runs); do
@@ -75,7 +78,7 @@ first_frame() {
   done | median
 }
 ours=$(first_frame ""); plain=$(first_frame plain)
-row "start to first frame, whole process (s)" "$ours" "$plain (plain yield)" "$(ratio "$ours" "$plain")"
+row "start to first frame, whole process (s)" "$ours" "$plain (plain yield and Qt painting)" "$(ratio "$ours" "$plain")"
 
 echo
 echo "| figure | gribolin | plain approach | ratio |"

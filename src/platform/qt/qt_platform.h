@@ -29,6 +29,8 @@
 //  - Wayland has no global "stays on top" or screen-saver suspension for a
 //    client; there the D-Bus inhibit is what keeps the desktop's saver away.
 //  - Events are delivered only inside YieldToEvents and RunEventLoop.
+//  - Off X11 (Wayland, offscreen) Qt paints the window from the backing
+//    image: each moved holder sends both its rectangles' pixels.
 #pragma once
 
 #include <memory>
