@@ -13,6 +13,8 @@
 //      blue, at depth 24 or 32, on a server that takes 32-bit pixels in the
 //      byte order of this machine (what X servers on PCs use)
 //  [x] images larger than one request: sent in bands
+//  [x] pictures above the drawing, composed by the server in their order
+//  [x] one-colour text through a glyph mask made once per line of text
 // Limits:
 //  - other visuals (8-bit colour maps, 16-bit) are refused; the caller then
 //    keeps drawing through Qt.
@@ -53,14 +55,12 @@ class X11Canvas {
   void movePicture(int picture, int x, int y);
   void changePicture(int picture, int width, int height, std::uint32_t pixmap);
   // Text: its glyphs once as a mask, then each print a fill through the mask
-  // in the kept drawing, in any colour.  `bits` are rows of `bytesPerLine`
+  // in the kept drawing, in any colour, shown at once.  `bits` are rows of `bytesPerLine`
   // bytes (a multiple of four), one bit a pixel, leftmost in the lowest bit.
   // 0 when the server takes masks in another layout: the caller draws the
   // text as pixels instead.
   std::uint32_t makeMask(const std::uint8_t* bits, int bytesPerLine, int width, int height);
   void fillThroughMask(std::uint32_t mask, int x, int y, int width, int height, std::uint32_t rgb);
-  // Marks the connection as holding requests for the server (Qt's own, say).
-  void touch() { pending_ = true; }
   // Sends what is waiting, if anything is.
   void flush();
 
