@@ -108,7 +108,8 @@ std::uint32_t maskOf(X11Canvas& canvas, const QStaticText& text, const QRect& bo
   for (int y = 0; y < glyphs.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
     for (int x = 0; x < glyphs.width(); ++x) {
-      if ((row[x] & 0xffffffu) != 0) bits[static_cast<std::size_t>(y * bytesPerLine + x / 8)] |= static_cast<std::uint8_t>(1u << (x % 8));
+      if ((row[x] & 0xffffffu) == 0) continue;
+      bits[static_cast<std::size_t>(y * bytesPerLine + x / 8)] |= static_cast<std::uint8_t>(1u << (x % 8));
     }
   }
   return canvas.makeMask(bits.data(), bytesPerLine, bounds.width(), bounds.height());
@@ -172,6 +173,7 @@ class FormWidget final : public QWidget {
     QStaticText text;
     QRect bounds;  // relative to the line's top-left corner
     std::uint32_t mask = 0;  // its glyphs in the X server, when the canvas draws
+    bool maskTried = false;  // a server that takes no masks is asked once
   };
   QHash<QString, LaidOut> laidOut;
   // On X11 the server keeps the drawing and shows it; Qt paints nothing.
@@ -879,9 +881,12 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
     l.bounds = l.bounds.united(QRect(0, 0, metrics.horizontalAdvance(line) + 1, metrics.height()));
     found = w->laidOut.insert(line, l);
   }
-  if (w->canvas != nullptr && found->mask == 0) found->mask = maskOf(*w->canvas, found->text, found->bounds, w->font);
+  if (w->canvas != nullptr && !found->maskTried) {
+    found->mask = maskOf(*w->canvas, found->text, found->bounds, w->font);
+    found->maskTried = true;
+  }
   const QRect at = found->bounds.translated(x, y);
-  if (found->mask != 0) {
+  if (w->canvas != nullptr && found->mask != 0) {
     // The server prints it: a few dozen bytes instead of the line's pixels.
     w->canvas->fillThroughMask(found->mask, at.x(), at.y(), at.width(), at.height(), w->foreColor.rgb());
   } else {
@@ -1011,8 +1016,8 @@ BOOL QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, U
   for (auto& [obj, w] : d_->forms) {
     if (reinterpret_cast<HWND>(w) != hwnd) continue;
     if (insertAfter == HWND_TOPMOST) {
-      // Told to the window as it is: a widget given new flags would make its
-      // window again, hidden and without the holders' windows.
+      // Told to the window as it is: a widget given new flags would hide its
+      // window and make it again.
       w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
       if (QWindow* window = w->windowHandle()) window->setFlags(w->windowFlags());
     }
