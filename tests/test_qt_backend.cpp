@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +213,38 @@ TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
   p.SetPicture(Obj::foto0, 3);
   p.YieldToEvents(0.0);
   EXPECT_NE(onScreen(form).copy(QRect(b, zero.size())), picture0);
+}
+
+TEST(QtSaverWindow, AWindowThatCoveredItLeavesNothingBehind) {
+  Saver saver;
+  QWidget* form = widget(Obj::Form1);
+  Platform& p = platform();
+  p.SetPixelV(p.hDC(Obj::Form1), 50, 60, PaletteColour(14));
+  p.YieldToEvents(0.0);
+  const QImage before = onScreen(form);
+  {
+    QWidget cover;
+    cover.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    cover.setGeometry(20, 20, 300, 200);
+    cover.setAutoFillBackground(true);
+    QPalette white = cover.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    cover.setPalette(white);
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    if (QGuiApplication::platformName() == "xcb") {
+      EXPECT_NE(onScreen(form), before) << "the other window is over the saver's";
+    }
+  }
+  // What it uncovered is shown again once the display system has said so.
+  QImage after;
+  for (int tries = 0; tries < 100; ++tries) {
+    p.YieldToEvents(0.0);
+    after = onScreen(form);
+    if (after == before) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(after, before);
 }
 
 // Records the events the backend delivers, and in which yield.
