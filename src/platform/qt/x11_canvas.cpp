@@ -54,6 +54,30 @@ const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id) 
   return nullptr;
 }
 
+// Sends `height` rows of `rowBytes` bytes, each `stride` bytes after the one
+// before, as an image at (x, y) in `drawable`: as many rows a request as the
+// server takes.
+void putRows(xcb_connection_t* c, std::size_t maxRequest, xcb_drawable_t drawable, xcb_gcontext_t gc,
+             std::uint8_t depth, int x, int y, int width, int height, const std::uint8_t* first, std::size_t stride,
+             std::size_t rowBytes) {
+  const std::size_t header = sizeof(xcb_put_image_request_t);
+  const int rowsPerRequest = static_cast<int>(std::max<std::size_t>(1, (maxRequest - header) / rowBytes));
+  std::vector<std::uint8_t> band;
+  for (int row = 0; row < height; row += rowsPerRequest) {
+    const int rows = std::min(rowsPerRequest, height - row);
+    const std::uint8_t* data = first + static_cast<std::size_t>(row) * stride;
+    // Rows not next to one another in the image go through a copy.
+    if (stride != rowBytes && rows > 1) {
+      band.resize(static_cast<std::size_t>(rows) * rowBytes);
+      for (int r = 0; r < rows; ++r) std::copy_n(data + static_cast<std::size_t>(r) * stride, rowBytes, &band[r * rowBytes]);
+      data = band.data();
+    }
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<std::uint16_t>(width),
+                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + row), 0,
+                  depth, static_cast<std::uint32_t>(static_cast<std::size_t>(rows) * rowBytes), data);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<X11Canvas> X11Canvas::open(xcb_connection_t* connection, std::uint32_t window, int width, int height) {
@@ -130,25 +154,9 @@ void X11Canvas::resize(int width, int height) {
 void X11Canvas::upload(std::uint32_t drawable, const std::uint32_t* pixels, int stride, int x, int y, int width,
                        int height) {
   if (width <= 0 || height <= 0) return;
-  xcb_connection_t* c = server_->connection;
-  const std::size_t header = sizeof(xcb_put_image_request_t);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  const int rowsPerRequest = static_cast<int>(std::max<std::size_t>(1, (server_->maxRequest - header) / rowBytes));
-  std::vector<std::uint32_t> band;
-  for (int row = 0; row < height; row += rowsPerRequest) {
-    const int rows = std::min(rowsPerRequest, height - row);
-    const std::uint32_t* first = pixels + static_cast<std::ptrdiff_t>(y + row) * stride + x;
-    const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(first);
-    // Rows not next to one another in the image go through a copy.
-    if (stride != width && rows > 1) {
-      band.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width));
-      for (int r = 0; r < rows; ++r) std::copy_n(first + static_cast<std::ptrdiff_t>(r) * stride, width, &band[r * width]);
-      data = reinterpret_cast<const std::uint8_t*>(band.data());
-    }
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, server_->gc, static_cast<std::uint16_t>(width),
-                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + row),
-                  0, server_->depth, static_cast<std::uint32_t>(rows * rowBytes), data);
-  }
+  const auto* first = reinterpret_cast<const std::uint8_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride + x);
+  putRows(server_->connection, server_->maxRequest, drawable, server_->gc, server_->depth, x, y, width, height, first,
+          static_cast<std::size_t>(stride) * 4, static_cast<std::size_t>(width) * 4);
   pending_ = true;
 }
 
@@ -231,14 +239,8 @@ std::uint32_t X11Canvas::makeMask(const std::uint8_t* bits, int bytesPerLine, in
   // A GC for one-bit pixmaps, used once.
   const xcb_gcontext_t gc = xcb_generate_id(c);
   xcb_create_gc(c, gc, p, 0, nullptr);
-  const std::size_t rowsPerRequest =
-      std::max<std::size_t>(1, (server_->maxRequest - sizeof(xcb_put_image_request_t)) / static_cast<std::size_t>(bytesPerLine));
-  for (int row = 0; row < height; row += static_cast<int>(rowsPerRequest)) {
-    const int rows = std::min(static_cast<int>(rowsPerRequest), height - row);
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, p, gc, static_cast<std::uint16_t>(width),
-                  static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(row), 0, 1,
-                  static_cast<std::uint32_t>(rows * bytesPerLine), bits + static_cast<std::ptrdiff_t>(row) * bytesPerLine);
-  }
+  const auto line = static_cast<std::size_t>(bytesPerLine);
+  putRows(c, server_->maxRequest, p, gc, 1, 0, 0, width, height, bits, line, line);
   xcb_free_gc(c, gc);
   server_->pixmaps.push_back(p);
   pending_ = true;
