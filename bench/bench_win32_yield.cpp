@@ -20,13 +20,7 @@
 #include "platform/win32/win32_platform.h"
 #include "scene/saver_window.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 #include <mmsystem.h>
 
 namespace {

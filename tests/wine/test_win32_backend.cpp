@@ -16,13 +16,7 @@
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 namespace gribolin {
 namespace {
