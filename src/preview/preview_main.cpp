@@ -15,10 +15,10 @@
 #include "platform/palette.h"
 #include "platform/qt/qt_platform.h"
 #include "preview/gif_writer.h"
+#include "run/options.h"
+#include "run/shared_state.h"
+#include "run/shutdown.h"
 #include "scene/saver_window.h"
-#include "startup/environment.h"
-#include "startup/shared_state.h"
-#include "startup/shutdown.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "run/options.h"
+#include "run/shared_state.h"
+#include "run/shutdown.h"
 #include "scene/scene.h"
-#include "startup/environment.h"
-#include "startup/shared_state.h"
-#include "startup/shutdown.h"
 
 namespace gribolin {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "startup/shared_state.h"
+#include "run/shared_state.h"
 
 namespace gribolin {
 

@@ -6,15 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace gribolin {
+#include "run/options.h"
 
-struct RunOptions {
-  int fps = 60;                    // GRIBOLIN_FPS: 0 runs frames back to back
-  std::optional<float> seed;       // GRIBOLIN_SEED: otherwise the time of day
-  std::optional<long long> frames; // GRIBOLIN_FRAMES: end after this many frames
-  std::string tracePath;           // GRIBOLIN_TRACE: empty for none
-  bool stats = false;              // GRIBOLIN_STATS: one line at exit
-};
+namespace gribolin {
 
 struct EnvironmentResult {
   RunOptions options;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "startup/shutdown.h"
+#include "run/shutdown.h"
 
 namespace gribolin {
 

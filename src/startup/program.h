@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "run/options.h"
+#include "run/shared_state.h"
+#include "run/shutdown.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/environment.h"
 #include "startup/hosting.h"
 #include "startup/input_watch.h"
-#include "startup/shared_state.h"
-#include "startup/shutdown.h"
 
 namespace gribolin {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "startup/environment.h"
-#include "startup/shared_state.h"
+#include "run/options.h"
+#include "run/shared_state.h"
 
 namespace gribolin {
 

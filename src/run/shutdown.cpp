@@ -1,4 +1,4 @@
-#include "startup/shutdown.h"
+#include "run/shutdown.h"
 
 #include <cstdio>
 #include <cstdlib>
