@@ -1,9 +1,18 @@
 #include "platform/trace.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/palette.h"
 
@@ -15,24 +24,99 @@ TracePlatform::~TracePlatform() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+namespace {
+
+const char* kindOf(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory: return "a folder";
+    case std::filesystem::file_type::fifo: return "a FIFO (named pipe)";
+    case std::filesystem::file_type::character: return "a character device";
+    case std::filesystem::file_type::block: return "a block device";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return "something other than a file";
+  }
+}
+
+}  // namespace
+
 std::FILE* TracePlatform::openTraceFile(const std::string& path, std::string* reason) {
+  std::string ignored;
+  std::string& why = reason != nullptr ? *reason : ignored;
+  // What is there already, seen before opening it: opening a FIFO for
+  // writing waits for a reader.  A path that cannot be looked at is left to
+  // the open below, which says why.
+  std::error_code error;
+  const auto type = std::filesystem::status(path, error).type();
+  if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::none) {
+    why = std::string("it is ") + kindOf(type) + ", not a regular file";
+    return nullptr;
+  }
+#if defined(_WIN32)
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr && reason != nullptr) *reason = std::strerror(errno);
+  if (f == nullptr) why = std::strerror(errno);
+#else
+  // Something put in its place since the look above is caught here: without
+  // blocking the open of a FIFO fails or returns at once, and the open file
+  // is looked at again.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    why = "it is not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  // Emptied only now that it is known to be a file of its own kind.
+  if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    why = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (f == nullptr) {
+    why = std::strerror(errno);
+    ::close(fd);
+  }
+#endif
   // A large buffer: an unpaced traced run writes hundreds of lines a frame.
   if (f != nullptr) std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
   return f;
 }
 
+void TracePlatform::checkStream() {
+  if (incomplete_ || !std::ferror(file_)) return;
+  incomplete_ = true;
+  incompleteReason_ = errno != 0 ? std::strerror(errno) : "a write failed";
+}
+
 void TracePlatform::flush() {
-  if (file_ != nullptr) std::fflush(file_);
+  if (file_ == nullptr) return;
+  std::fflush(file_);
+  checkStream();
+}
+
+int TracePlatform::endStatus(int status) {
+  flush();
+  if (!incomplete_) return status;
+  if (!reported_ && report_) report_(incompleteReason_);
+  reported_ = true;
+  return status == 0 ? kIncompleteStatus : status;
 }
 
 void TracePlatform::line(const char* format, ...) {
+  // Once a write has failed the trace has a hole: what follows is not
+  // worth the writes, and the end says so.
+  if (incomplete_) return;
   va_list args;
   va_start(args, format);
   std::vfprintf(file_, format, args);
   va_end(args);
   std::fputc('\n', file_);
+  checkStream();
 }
 
 bool TracePlatform::TracingSink::handles(Obj obj, EventName name) const {
@@ -185,8 +269,7 @@ void TracePlatform::ShowError(const std::string& text) { inner_.ShowError(text);
 
 void TracePlatform::EndProgram(int status) {
   line("end");
-  flush();
-  inner_.EndProgram(status);
+  inner_.EndProgram(endStatus(status));
   // Every platform ends the process or throws; this line is never reached.
   std::abort();
 }

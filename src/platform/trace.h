@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -20,10 +21,27 @@ class TracePlatform final : public Platform {
   TracePlatform(const TracePlatform&) = delete;
   TracePlatform& operator=(const TracePlatform&) = delete;
 
-  // Opens `path` for the trace; returns nullptr and a reason on failure.
+  // The exit status of a run that would have ended well but whose trace is
+  // not all in its file.  1 is taken: the settings could not be saved.
+  static constexpr int kIncompleteStatus = 3;
+
+  // Opens `path` for the trace, creating it if it does not exist; returns
+  // nullptr and a reason on failure.  Only a regular file will do: a FIFO
+  // would hold the start-up until something reads it, and a device or a
+  // socket is no log to compare.
   static std::FILE* openTraceFile(const std::string& path, std::string* reason);
 
   void flush();
+
+  // Told once, at the end of the run, when some of the trace could not be
+  // written (a full disk, a write error); `reason` says why.
+  using IncompleteReport = std::function<void(const std::string& reason)>;
+  void onIncomplete(IncompleteReport report) { report_ = std::move(report); }
+
+  // At the end of the run: flushes the trace and returns the status to end
+  // with.  A trace not written in full is reported, once, and turns a
+  // status of 0 into kIncompleteStatus; another failure's status stands.
+  int endStatus(int status);
 
   void SetEventSink(EventSink* sink) override;
   ScreenSize ScreenMetrics() override;
@@ -84,9 +102,16 @@ class TracePlatform final : public Platform {
 #endif
       ;
 
+  // Notes the first write error of the stream, with its reason.
+  void checkStream();
+
   Platform& inner_;
   std::FILE* file_;
   TracingSink sink_;
+  IncompleteReport report_;
+  bool incomplete_ = false;
+  bool reported_ = false;
+  std::string incompleteReason_;
   float currentX_ = 0;
   float currentY_ = 0;
 };

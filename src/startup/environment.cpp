@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "startup/quoting.h"
+
 namespace gribolin {
 namespace {
 
@@ -40,8 +42,16 @@ std::optional<bool> parseSwitch(const std::string& text) {
   return std::nullopt;
 }
 
+// The benchmark switches take exactly these two values, so that a switch
+// written "off" or "false" cannot turn the plain approach on by surprise.
+std::optional<bool> parseBinary(const std::string& text) {
+  if (text == "1") return true;
+  if (text == "0") return false;
+  return std::nullopt;
+}
+
 std::string bad(const char* name, const std::string& value, const char* expected) {
-  return std::string("gribolin: ") + name + "=\"" + value + "\" is not valid: expected " + expected + ".";
+  return std::string("gribolin: ") + name + "=" + quotedValue(value) + " is not valid: expected " + expected + ".";
 }
 
 }  // namespace
@@ -74,6 +84,16 @@ EnvironmentResult readEnvironment(const EnvironmentLookup& lookup) {
     const auto on = parseSwitch(*v);
     if (!on) return {o, bad("GRIBOLIN_STATS", *v, "1 or 0")};
     o.stats = *on;
+  }
+  if (auto v = get("GRIBOLIN_PLAIN_YIELD")) {
+    const auto on = parseBinary(*v);
+    if (!on) return {o, bad("GRIBOLIN_PLAIN_YIELD", *v, "1 (on) or 0 (off)")};
+    o.plainYield = *on;
+  }
+  if (auto v = get("GRIBOLIN_PLAIN_DRAWING")) {
+    const auto on = parseBinary(*v);
+    if (!on) return {o, bad("GRIBOLIN_PLAIN_DRAWING", *v, "1 (on) or 0 (off)")};
+    o.plainDrawing = *on;
   }
   return result;
 }

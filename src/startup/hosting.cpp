@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "startup/quoting.h"
+
 namespace gribolin {
 namespace {
 
@@ -14,11 +16,11 @@ int hexDigit(char c) {
   return -1;
 }
 
-Launch hosted(std::uint64_t id, const char* source) {
+Launch hosted(std::uint64_t id, std::string source) {
   Launch l;
   l.mode = Mode::Hosted;
   l.hostWindow = id;
-  l.source = source;
+  l.source = std::move(source);
   return l;
 }
 
@@ -33,7 +35,7 @@ const char* kExpected = "expected a window id, hexadecimal (0x400008) or decimal
 
 Launch fromVariable(const std::string& value) {
   const auto id = parseWindowId(value);
-  if (!id) return refused("gribolin: XSCREENSAVER_WINDOW=\"" + value + "\" is not valid: " + kExpected + ".");
+  if (!id) return refused("gribolin: XSCREENSAVER_WINDOW=" + quotedValue(value) + " is not valid: " + kExpected + ".");
   return hosted(*id, "XSCREENSAVER_WINDOW");
 }
 
@@ -72,8 +74,9 @@ Launch chooseLaunch(const std::string& text, const std::optional<std::string>& x
     if (text.compare(0, name.size() + 1, name + " ") == 0) {
       const std::string value = text.substr(name.size() + 1);
       const auto id = parseWindowId(value);
-      if (!id) return refused("gribolin: " + name + " \"" + value + "\" is not valid: " + kExpected + ".");
-      return hosted(*id, "--window-id");
+      if (!id) return refused("gribolin: " + name + " " + quotedValue(value) + " is not valid: " + kExpected + ".");
+      // Later messages name the option as the user wrote it.
+      return hosted(*id, name);
     }
   }
   if (text == "--root" || text == "-root") {

@@ -17,7 +17,7 @@ namespace gribolin {
 struct Launch {
   Mode mode = Mode::Nothing;
   std::uint64_t hostWindow = 0;  // Mode::Hosted: the id of the host's window
-  std::string source;            // where that id came from: "--window-id" or "XSCREENSAVER_WINDOW"
+  std::string source;            // where that id came from: the option as written, or "XSCREENSAVER_WINDOW"
   std::string error;             // not empty: a bad window id, explained; nothing may start
 };
 

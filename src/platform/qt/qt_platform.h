@@ -42,6 +42,10 @@ namespace gribolin {
 struct QtPlatformOptions {
   // Tests keep the process: EndProgram then throws ProgramEnded.
   bool endProcess = true;
+  // For the benchmarks only: every yield a full pass of Qt's event loop.
+  bool plainYield = false;
+  // For the benchmarks only: Qt paints the window through its backing store.
+  bool plainDrawing = false;
 };
 
 class QtPlatform final : public Platform {

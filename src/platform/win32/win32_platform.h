@@ -52,6 +52,8 @@ namespace gribolin {
 struct Win32PlatformOptions {
   // Tests keep the process: EndProgram then throws ProgramEnded.
   bool endProcess = true;
+  // For the benchmarks only: every yield the plain PeekMessage loop.
+  bool plainYield = false;
 };
 
 class Win32Platform final : public Platform {
