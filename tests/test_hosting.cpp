@@ -263,6 +263,8 @@ TEST(HostedRefusal, BadIdsAndUnknownWindowsEndWithStatus2AndAMessage) {
       {"a missing id", chooseLaunch("--window-id", std::nullopt), "--window-id needs", {"end"}},
       {"a window the platform does not know", hostedIn(0x1234), "cannot draw in window 0x1234 (from --window-id): no such window",
        {"host 4660", "end"}},
+      {"a window named with -window-id", chooseLaunch("-window-id 0x1234", std::nullopt),
+       "cannot draw in window 0x1234 (from -window-id): no such window", {"host 4660", "end"}},
       {"an unknown window from the variable", chooseLaunch("", std::string("0x99")),
        "window 0x99 (from XSCREENSAVER_WINDOW)", {"host 153", "end"}},
   };

@@ -4,7 +4,9 @@
 #include "scene_script.h"
 #include "startup/dispatch.h"
 #include "startup/environment.h"
+#include "startup/hosting.h"
 #include "startup/program.h"
+#include "startup/quoting.h"
 
 namespace gribolin::testing {
 namespace {
@@ -93,6 +95,100 @@ TEST(Environment, ValuesAreCheckedAndBadOnesExplained) {
     EXPECT_EQ(result.error.empty(), c.ok) << c.name << "=" << c.value << ": " << result.error;
     if (!c.ok) {
       EXPECT_NE(result.error.find(c.name), std::string::npos) << "the message names the variable";
+    }
+  }
+}
+
+// The environment with one variable set.
+EnvironmentResult withOne(const std::string& name, const std::string& value) {
+  return readEnvironment([&](const char* n) -> std::optional<std::string> {
+    if (n == name) return value;
+    return std::nullopt;
+  });
+}
+
+TEST(Environment, BenchmarkSwitchesAreOneOrZero) {
+  struct Case {
+    const char* value;
+    std::optional<bool> on;  // nullopt: refused
+  };
+  const Case cases[] = {
+      {"1", true},        {"0", false},        {"", false},  // empty counts as unset
+      {"yes", std::nullopt}, {"on", std::nullopt}, {"true", std::nullopt}, {"off", std::nullopt},
+      {"2", std::nullopt},   {"01", std::nullopt}, {" 1", std::nullopt},   {"1 ", std::nullopt},
+      {"-1", std::nullopt},
+  };
+  for (const char* name : {"GRIBOLIN_PLAIN_YIELD", "GRIBOLIN_PLAIN_DRAWING"}) {
+    const bool yield = std::string(name) == "GRIBOLIN_PLAIN_YIELD";
+    for (const auto& c : cases) {
+      const EnvironmentResult result = withOne(name, c.value);
+      const std::string what = std::string(name) + "=\"" + c.value + "\"";
+      if (!c.on) {
+        EXPECT_NE(result.error.find(what + " is not valid: expected 1 (on) or 0 (off)."), std::string::npos)
+            << what << ": " << result.error;
+        continue;
+      }
+      ASSERT_EQ(result.error, "") << what;
+      EXPECT_EQ(yield ? result.options.plainYield : result.options.plainDrawing, *c.on) << what;
+      EXPECT_FALSE(yield ? result.options.plainDrawing : result.options.plainYield) << what << ": only its own switch";
+    }
+  }
+}
+
+TEST(BadValues, QuotedAtMost80CharactersWithUnprintableBytesEscaped) {
+  const std::string eighty(80, '7');
+  const std::string e = "\xC3\xA9";  // U+00E9 in UTF-8: two bytes, one character
+  std::string eightyOneAccents;
+  for (int n = 0; n < 81; ++n) eightyOneAccents += e;
+  struct Case {
+    const char* what;
+    std::string value;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"a short value", "fast", "\"fast\""},
+      {"80 characters, whole", eighty, "\"" + eighty + "\""},
+      {"81 characters, cut", eighty + "9", "\"" + eighty + "\"... (81 bytes)"},
+      {"100,000 characters, cut", std::string(100000, 'x'), "\"" + std::string(80, 'x') + "\"... (100000 bytes)"},
+      {"control characters", "6\n0\t\x1B[2J\x7F\x01", "\"6\\x0A0\\x09\\x1B[2J\\x7F\\x01\""},
+      {"a NUL inside", std::string("6\0" "0", 3), "\"6\\x000\""},
+      {"bytes that are not UTF-8", "\xFF\xFE" "60", "\"\\xFF\\xFE60\""},
+      {"a cut sequence", "60\xC3", "\"60\\xC3\""},
+      {"a sequence broken after two bytes", "\xE2\x82" "A", "\"\\xE2\\x82A\""},
+      {"an overlong slash", "\xC0\xAF", "\"\\xC0\\xAF\""},
+      {"a surrogate", "\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},
+      {"UTF-8 text, kept", "caf" + e + " \xF0\x9F\x98\x80", "\"caf" + e + " \xF0\x9F\x98\x80\""},
+      {"a C1 control", "a\xC2\x85" "b", "\"a\\xC2\\x85b\""},
+      {"a mark that reverses the text", "\xE2\x80\xAE" "06", "\"\\xE2\\x80\\xAE06\""},
+      {"characters counted, not bytes", eightyOneAccents, "\"" + eightyOneAccents.substr(0, 160) + "\"... (162 bytes)"},
+      {"100 bad bytes: 80 shown", std::string(100, '\xFF'), [] {
+         std::string q = "\"";
+         for (int n = 0; n < 80; ++n) q += "\\xFF";
+         return q + "\"... (100 bytes)";
+       }()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quotedValue(c.value), c.quoted) << c.what;
+}
+
+TEST(BadValues, EveryMessageAboutAValueQuotesItSo) {
+  const std::string value = "\x1B]0;owned\x07\xFF" + std::string(100000, '9');
+  const std::string quoted = quotedValue(value);
+  ASSERT_LT(quoted.size(), 120u) << "the quoting itself is bounded";
+  std::vector<std::pair<std::string, std::string>> messages;
+  for (const char* name : {"GRIBOLIN_FPS", "GRIBOLIN_SEED", "GRIBOLIN_FRAMES", "GRIBOLIN_STATS",
+                           "GRIBOLIN_PLAIN_YIELD", "GRIBOLIN_PLAIN_DRAWING"}) {
+    messages.emplace_back(std::string(name) + "=" + quoted, withOne(name, value).error);
+  }
+  messages.emplace_back("XSCREENSAVER_WINDOW=" + quoted, chooseLaunch("", value).error);
+  messages.emplace_back("--window-id " + quoted, chooseLaunch("--window-id " + value, std::nullopt).error);
+  messages.emplace_back("-window-id " + quoted, chooseLaunch("-window-id " + value, std::nullopt).error);
+  for (const auto& [expected, message] : messages) {
+    EXPECT_NE(message.find(expected), std::string::npos) << message.substr(0, 300);
+    EXPECT_LT(message.size(), 300u) << expected;
+    for (char c : message) {
+      ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << expected << ": only printable ASCII, found byte "
+                                           << static_cast<int>(static_cast<unsigned char>(c));
     }
   }
 }
