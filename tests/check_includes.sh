@@ -38,7 +38,10 @@ forbid "$helpers" "the platform's shared helpers include the saver's code" "(run
 
 # A folder that vanished or was renamed would make every rule above pass.
 for folder in run scene settings startup platform/qt; do
-  [ -d "$src/$folder" ] || { echo "FAILED: $src/$folder is missing: the rules name folders that exist"; violations=$((violations + 1)); }
+  if [ ! -d "$src/$folder" ]; then
+    echo "FAILED: $src/$folder is missing: the rules name folders that exist"
+    violations=$((violations + 1))
+  fi
 done
 
 if [ "$violations" -eq 0 ]; then echo "ok: includes point one way"; fi

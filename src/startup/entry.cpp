@@ -27,8 +27,9 @@ int runEntry(const Entry& entry) {
       return 2;
     }
   }
-  const Launch launch = entry.hostTextsCount ? chooseLaunch(entry.argumentText, entry.environment("XSCREENSAVER_WINDOW"))
-                                             : plainLaunch(entry.argumentText);
+  const Launch launch = entry.hostTextsCount
+                            ? chooseLaunch(entry.argumentText, entry.environment("XSCREENSAVER_WINDOW"))
+                            : plainLaunch(entry.argumentText);
   // A bad window id, or a text that chooses no mode (the preview and
   // password requests among them), opens nothing, not even a connection to
   // the display.

@@ -21,7 +21,8 @@ value=$(printf '\033[2J\377')$(printf 'x%.0s' $(seq 100000))
 for setting in GRIBOLIN_FPS XSCREENSAVER_WINDOW; do
   check "$setting with a value of 100005 bytes with escapes and bad bytes: status 2" \
     test "$(status_of env "$setting=$value" "$program" /s)" = 2
-  check "$setting: one line of at most 300 bytes" test "$(wc -l <"$scratch/err") $(($(wc -c <"$scratch/err") <= 300))" = "1 1"
+  check "$setting: one line of at most 300 bytes" \
+    test "$(wc -l <"$scratch/err") $(($(wc -c <"$scratch/err") <= 300))" = "1 1"
   check "$setting: the bytes are escaped" grep -qF "$setting=\"\\x1B[2J\\xFFxxx" "$scratch/err"
   check "$setting: the length is told" grep -qF '"... (100005 bytes)' "$scratch/err"
   check "$setting: nothing but printable text" test -z "$(LC_ALL=C tr -d '\n -~' <"$scratch/err")"
@@ -41,10 +42,10 @@ done
 # A file that cannot grow past 8 KiB stands for a full disk: writes fail with
 # EFBIG once the signal that would kill the program is ignored.
 check "a trace cut short ends the run with status 3" \
-  test "$(status_of bash -c "trap '' XFSZ; ulimit -f 8; GRIBOLIN_TRACE='$scratch/full' GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=5 \
-          timeout 60 '$program' /s")" = 3
-check "and standard error says so" grep -qF "GRIBOLIN_TRACE=\"$scratch/full\" was not written in full: File too large." \
-  "$scratch/err"
+  test "$(status_of bash -c "trap '' XFSZ; ulimit -f 8; GRIBOLIN_TRACE='$scratch/full' GRIBOLIN_FPS=0 \
+          GRIBOLIN_FRAMES=5 timeout 60 '$program' /s")" = 3
+check "and standard error says so" \
+  grep -qF "GRIBOLIN_TRACE=\"$scratch/full\" was not written in full: File too large." "$scratch/err"
 
 # Each case is the program's arguments, quoted as a shell would pass them;
 # "/s" "" is the text "/s " with its trailing blank.
