@@ -134,7 +134,9 @@ Shape polygon(std::vector<V2> v) {
                     V2 e = v[j] - v[i], w = p - v[i];
                     V2 b = w - e * clamp01(dot(w, e) / dot(e, e));
                     d = std::min(d, dot(b, b));
-                    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+                    bool c1 = p.y >= v[i].y;
+                    bool c2 = p.y < v[j].y;
+                    bool c3 = e.x * w.y > e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
                 }
                 return s * std::sqrt(d);
