@@ -49,6 +49,9 @@ TEST(CornerTest, CornersOfTheFirstBoxInsideTheSecondBordersIncluded) {
   const Box k{1000, 2000, 1000, 2000};
   const Case cases[] = {
       {"top-left corner inside", {1500, 2500, 1500, 2500}, k, true},
+      {"top-right corner inside", {500, 1500, 1500, 2500}, k, true},
+      {"bottom-right corner inside", {500, 1500, 500, 1500}, k, true},
+      {"bottom-left corner inside", {1500, 2500, 500, 1500}, k, true},
       {"right edge on the partner's left edge", {0, 1000, 1200, 1800}, k, true},
       {"bottom-left corner on the partner's top-right corner", {2000, 3000, 0, 1000}, k, true},
       {"one twip apart", {0, 999, 1200, 1800}, k, false},
