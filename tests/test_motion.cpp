@@ -13,7 +13,8 @@ TEST_F(Motion, PlacementKeepsTheSpriteWhollyOnTheScreen) {
   struct Case {
     float r1, r2, left, top;
   };
-  const Case cases[] = {{0.0f, 0.0f, 1.0f, 1.0f}, {kAlmostOne, kAlmostOne, 9600.0f - 975.0f, 7200.0f - 1815.0f},
+  const Case cases[] = {{0.0f, 0.0f, 1.0f, 1.0f},
+                        {kAlmostOne, kAlmostOne, 9600.0f - 975.0f, 7200.0f - 1815.0f},
                         {0.5f, 0.25f, 1.0f + 4312.0f, 1.0f + 1346.0f}};
   for (const auto& c : cases) {
     fake().scriptRandom({c.r1, c.r2, 0, 0, 0, 0});
@@ -28,8 +29,8 @@ TEST_F(Motion, VelocitiesAreTenPlusOrMinusAWholeNumberBelowFifty) {
     float coin, m, expected;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, 10.0f},        {0.0f, kAlmostOne, -39.0f}, {0.4999999f, 0.5f, -15.0f},
-      {0.5f, 0.0f, 10.0f},        {0.5f, kAlmostOne, 59.0f},  {kAlmostOne, 0.02f, 11.0f},
+      {0.0f, 0.0f, 10.0f}, {0.0f, kAlmostOne, -39.0f}, {0.4999999f, 0.5f, -15.0f},
+      {0.5f, 0.0f, 10.0f}, {0.5f, kAlmostOne, 59.0f},  {kAlmostOne, 0.02f, 11.0f},
   };
   for (const auto& c : cases) {
     // The same pair drives both axes, to show each reads its own two numbers.
