@@ -35,7 +35,8 @@ if [ "${1:-}" = "--check" ]; then
   done
   # Parallel over files, a few at a time; --Werror makes each difference an error.
   printf '%s\0' "${checked[@]}" | xargs -0 -n 8 -P "${JOBS:-6}" clang-format --dry-run --Werror
-  echo "format.sh: ${#checked[@]} files formatted as the tree's style asks"
+  echo "format.sh: ${#checked[@]} files formatted as the tree's style asks;" \
+    "$((${#files[@]} - ${#checked[@]})) not checked yet (not_yet in scripts/format.sh)"
 else
   printf '%s\0' "${files[@]}" | xargs -0 -n 8 -P "${JOBS:-6}" clang-format -i
 fi
