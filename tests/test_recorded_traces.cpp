@@ -14,6 +14,7 @@
 // them byte for byte as they are: never re-record to make this test pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
