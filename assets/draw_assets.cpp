@@ -60,9 +60,7 @@ struct Col {
     float r = 0, g = 0, b = 0;
 };
 inline Col rgb(int r, int g, int b) { return {r / 255.f, g / 255.f, b / 255.f}; }
-inline Col mix(Col a, Col b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+inline Col mix(Col a, Col b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 // Three tones of one material: shadow, the plain colour, and its lit side.
 struct Ramp {
@@ -134,7 +132,9 @@ Shape polygon(std::vector<V2> v) {
                     V2 e = v[j] - v[i], w = p - v[i];
                     V2 b = w - e * clamp01(dot(w, e) / dot(e, e));
                     d = std::min(d, dot(b, b));
-                    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+                    bool c1 = p.y >= v[i].y;
+                    bool c2 = p.y < v[j].y;
+                    bool c3 = e.x * w.y > e.y * w.x;
                     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
                 }
                 return s * std::sqrt(d);
@@ -203,8 +203,12 @@ Shape ribbon(const std::vector<V2>& c, const std::vector<float>& w) {
     return polygon(left);
 }
 
-Shape above(float y) { return {[=](V2 p) { return p.y - y; }, -kInf, -kInf, kInf, kInf}; }
-Shape below(float y) { return {[=](V2 p) { return y - p.y; }, -kInf, -kInf, kInf, kInf}; }
+Shape above(float y) {
+    return {[=](V2 p) { return p.y - y; }, -kInf, -kInf, kInf, kInf};
+}
+Shape below(float y) {
+    return {[=](V2 p) { return y - p.y; }, -kInf, -kInf, kInf, kInf};
+}
 
 // Everything above the straight line through a and b.
 Shape aboveLine(V2 a, V2 b) {
@@ -217,13 +221,13 @@ Shape aboveLine(V2 a, V2 b) {
 
 Shape operator|(const Shape& a, const Shape& b) {
     Sdf fa = a.f, fb = b.f;
-    return {[fa, fb](V2 p) { return std::min(fa(p), fb(p)); }, std::min(a.x0, b.x0),
-            std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    return {[fa, fb](V2 p) { return std::min(fa(p), fb(p)); }, std::min(a.x0, b.x0), std::min(a.y0, b.y0),
+            std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 Shape operator&(const Shape& a, const Shape& b) {
     Sdf fa = a.f, fb = b.f;
-    return {[fa, fb](V2 p) { return std::max(fa(p), fb(p)); }, std::max(a.x0, b.x0),
-            std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    return {[fa, fb](V2 p) { return std::max(fa(p), fb(p)); }, std::max(a.x0, b.x0), std::max(a.y0, b.y0),
+            std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 Shape operator-(const Shape& a, const Shape& b) {
     Sdf fa = a.f, fb = b.f;
@@ -236,8 +240,7 @@ Shape grow(const Shape& a, float w) {
 // A band of half-width w centred on the edge of a (rims, hoops, frames).
 Shape ring(const Shape& a, float w) {
     Sdf fa = a.f;
-    return {[fa, w](V2 p) { return std::fabs(fa(p)) - w; }, a.x0 - w, a.y0 - w, a.x1 + w,
-            a.y1 + w};
+    return {[fa, w](V2 p) { return std::fabs(fa(p)) - w; }, a.x0 - w, a.y0 - w, a.x1 + w, a.y1 + w};
 }
 
 // ---------------------------------------------------------------- curves
@@ -355,7 +358,12 @@ struct Canvas {
     std::vector<float> alpha;
 
     Canvas(int w_, int h_, int ss_)
-        : w(w_), h(h_), ss(ss_), sw(w_ * ss_), sh(h_ * ss_), col(size_t(sw) * size_t(sh)),
+        : w(w_),
+          h(h_),
+          ss(ss_),
+          sw(w_ * ss_),
+          sh(h_ * ss_),
+          col(size_t(sw) * size_t(sh)),
           alpha(size_t(sw) * size_t(sh), 0.f) {}
 
     // Paints a shape.  Edges get one sample of linear ramp (on top of the
@@ -394,9 +402,7 @@ struct Canvas {
 
 struct Rgb8 {
     uint8_t r = 0, g = 0, b = 0;
-    bool operator<(const Rgb8& o) const {
-        return std::tie(r, g, b) < std::tie(o.r, o.g, o.b);
-    }
+    bool operator<(const Rgb8& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
     bool operator==(const Rgb8& o) const { return r == o.r && g == o.g && b == o.b; }
 };
 
@@ -428,8 +434,7 @@ Picture resolve(const Canvas& cv) {
             size_t o = size_t(y) * size_t(p.w) + size_t(x);
             if (a < 0.5f * float(cv.ss * cv.ss)) continue;  // mostly background: exact black
             // Divide the coverage out so the edge keeps the drawing's colour.
-            int ch[3] = {int(std::lround(std::min(1.f, r / a) * 255)),
-                         int(std::lround(std::min(1.f, g / a) * 255)),
+            int ch[3] = {int(std::lround(std::min(1.f, r / a) * 255)), int(std::lround(std::min(1.f, g / a) * 255)),
                          int(std::lround(std::min(1.f, b / a) * 255))};
             int mx = std::max({ch[0], ch[1], ch[2]});
             if (mx < kMinDrawn) {
@@ -539,8 +544,7 @@ Indexed quantize(const Picture& pic, int paletteSize) {
     out.w = pic.w, out.h = pic.h;
     out.pal.assign(size_t(paletteSize), Rgb8{});
     for (size_t k = 0; k < pal.size(); k++) {
-        Rgb8 c{uint8_t(std::lround(pal[k][0])), uint8_t(std::lround(pal[k][1])),
-               uint8_t(std::lround(pal[k][2]))};
+        Rgb8 c{uint8_t(std::lround(pal[k][0])), uint8_t(std::lround(pal[k][1])), uint8_t(std::lround(pal[k][2]))};
         if (std::max({c.r, c.g, c.b}) < kMinDrawn) c.r = c.g = c.b = kMinDrawn;  // never black
         out.pal[k + 1] = c;
     }
@@ -614,8 +618,7 @@ std::vector<uint8_t> dibBody(const Indexed& im, int bpp, int heightField, bool i
         for (int y = im.h - 1; y >= 0; y--) {
             std::vector<uint8_t> row(maskStride, 0);
             for (int x = 0; x < im.w; x++)
-                if (im.idx[size_t(y) * size_t(im.w) + size_t(x)] == 0)
-                    row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+                if (im.idx[size_t(y) * size_t(im.w) + size_t(x)] == 0) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
             b.insert(b.end(), row.begin(), row.end());
         }
     }
@@ -688,8 +691,7 @@ struct Features {
 
 float sideSign(int k) { return k == 0 ? -1.f : 1.f; }
 
-void openEye(Canvas& cv, const Features& F, int k, float grow_ = 1.f, float irisScale = 1.f,
-             bool roundPupil = false) {
+void openEye(Canvas& cv, const Features& F, int k, float grow_ = 1.f, float irisScale = 1.f, bool roundPupil = false) {
     V2 c = F.eye[k];
     float rx = F.erx * grow_, ry = F.ery * (grow_ > 1 ? grow_ * 1.06f : 1.f);
     Shape white = ellipse(c, rx, ry);
@@ -704,24 +706,21 @@ void openEye(Canvas& cv, const Features& F, int k, float grow_ = 1.f, float iris
         float t = 0.35f + 0.45f * (1 - d) + 0.3f * clamp01((p.y - ic.y) / ir + 0.3f);
         return rampAt(ir3, t);
     });
-    Shape pupil = (F.slit && !roundPupil) ? ellipse(ic, ir * 0.28f, ir * 0.86f)
-                                          : circle(ic, ir * (F.slit ? 0.62f : 0.5f));
+    Shape pupil =
+        (F.slit && !roundPupil) ? ellipse(ic, ir * 0.28f, ir * 0.86f) : circle(ic, ir * (F.slit ? 0.62f : 0.5f));
     cv.fill(pupil & white, solid(F.pupil));
     float hr = std::max(0.75f, ir * 0.3f);
     cv.fill(circle(ic + V2{-ir * 0.36f, -ir * 0.42f}, hr) & white, solid(rgb(255, 255, 255)));
-    cv.fill(circle(ic + V2{ir * 0.38f, ir * 0.34f}, hr * 0.5f) & white, solid(rgb(255, 255, 255)),
-            0.8f);
+    cv.fill(circle(ic + V2{ir * 0.38f, ir * 0.34f}, hr * 0.5f) & white, solid(rgb(255, 255, 255)), 0.8f);
     // Heavier upper lid reads as lashes at this size.
     cv.fill(stroke(arc(c, rx, ry, 192, 348), 0.35f, 0.85f), solid(F.line));
     if (F.lashes) {
         float s = sideSign(k);
         V2 corner = c + V2{s * rx * 0.92f, -ry * 0.35f};
-        cv.fill(taper(bend(corner, corner + V2{s * 1.4f, -0.6f}, corner + V2{s * 2.6f, -0.6f}, 6),
-                      0.55f, 0.2f),
+        cv.fill(taper(bend(corner, corner + V2{s * 1.4f, -0.6f}, corner + V2{s * 2.6f, -0.6f}, 6), 0.55f, 0.2f),
                 solid(F.line));
         V2 c2 = c + V2{s * rx * 0.6f, -ry * 0.82f};
-        cv.fill(taper(bend(c2, c2 + V2{s * 1.f, -1.f}, c2 + V2{s * 1.9f, -1.6f}, 6), 0.5f, 0.2f),
-                solid(F.line));
+        cv.fill(taper(bend(c2, c2 + V2{s * 1.f, -1.f}, c2 + V2{s * 1.9f, -1.6f}, 6), 0.5f, 0.2f), solid(F.line));
     }
 }
 
@@ -755,8 +754,7 @@ void closedEye(Canvas& cv, const Features& F, int k, float height) {
     if (F.lashes) {
         float s = sideSign(k);
         V2 e = c + V2{s * rx, F.ery * 0.25f};
-        cv.fill(taper(bend(e, e + V2{s * 1.0f, -0.4f}, e + V2{s * 1.8f, -1.2f}, 6), 0.5f, 0.2f),
-                solid(F.line));
+        cv.fill(taper(bend(e, e + V2{s * 1.0f, -0.4f}, e + V2{s * 1.8f, -1.2f}, 6), 0.5f, 0.2f), solid(F.line));
     }
 }
 
@@ -827,13 +825,13 @@ void closedMouth(Canvas& cv, const Features& F, const std::vector<V2>& pts, floa
 }
 
 void dimple(Canvas& cv, const Features& F, V2 end, float s) {
-    cv.fill(taper(bend(end + V2{-s * 0.4f, -1.3f}, end + V2{s * 0.5f, -0.2f}, end + V2{-s * 0.1f, 1.1f}, 6),
-                  0.45f, 0.25f),
-            solid(F.line));
+    cv.fill(
+        taper(bend(end + V2{-s * 0.4f, -1.3f}, end + V2{s * 0.5f, -0.2f}, end + V2{-s * 0.1f, 1.1f}, 6), 0.45f, 0.25f),
+        solid(F.line));
 }
 
-void openMouth(Canvas& cv, const Features& F, const Shape& inside, float topY, float bottomY, float halfW,
-               V2 tongueC, bool teeth) {
+void openMouth(Canvas& cv, const Features& F, const Shape& inside, float topY, float bottomY, float halfW, V2 tongueC,
+               bool teeth) {
     cv.fill(grow(inside, F.lipstick ? 1.3f : 0.8f), solid(F.lipstick ? F.lip : F.line));
     if (F.lipstick) cv.fill(ring(grow(inside, 1.3f), 0.3f), solid(F.line));
     cv.fill(inside, vgrad(mix(F.mouthIn, rgb(60, 20, 30), 0.45f), F.mouthIn, topY, bottomY));
@@ -886,8 +884,7 @@ void drawMouth(Canvas& cv, const Features& F, int e) {
 
 void drawBlush(Canvas& cv, const Features& F, int e) {
     static const float amount[6] = {0.28f, 0.45f, 0.55f, 0.22f, 0.45f, 0.4f};
-    for (int k = 0; k < 2; k++)
-        cv.fill(ellipse(F.cheek[k], F.cheekRx, F.cheekRy), solid(F.blush), amount[e], 2.4f);
+    for (int k = 0; k < 2; k++) cv.fill(ellipse(F.cheek[k], F.cheekRx, F.cheekRy), solid(F.blush), amount[e], 2.4f);
 }
 
 // A button nose: shaded bump with a line only under it, like a pen sketch.
@@ -934,9 +931,9 @@ void drawBoy(Canvas& cv, int e) {
     cv.part(face, skinP, ink);
 
     // Hair shows only under the cap: sideburns and a fringe.
-    Shape hairS = face & (ellipse({cx - 21.5f, 47}, 6, 9) | ellipse({cx + 21.5f, 47}, 6, 9) |
-                          ellipse({cx - 11, 44}, 8.5f, 5.5f) | ellipse({cx + 1, 44.5f}, 7, 5.5f) |
-                          ellipse({cx + 12, 44}, 8, 5));
+    Shape hairS =
+        face & (ellipse({cx - 21.5f, 47}, 6, 9) | ellipse({cx + 21.5f, 47}, 6, 9) | ellipse({cx - 11, 44}, 8.5f, 5.5f) |
+                ellipse({cx + 1, 44.5f}, 7, 5.5f) | ellipse({cx + 12, 44}, 8, 5));
     cv.fill(grow(hairS, 0.8f) & face, solid(ink));
     cv.fill(hairS, shade(hair, {cx - 6, 38}, 26, 16));
 
@@ -948,8 +945,7 @@ void drawBoy(Canvas& cv, int e) {
     cv.fill(stroke(bend({cx + 1.5f, 15.5f}, {cx + 12, 25}, {cx + 16.5f, 41.5f}), 0.4f), solid(seam));
     // Badge on the front of the cap.
     V2 bc{cx, 31.5f};
-    cv.part(circle(bc, 5.4f), shade({rgb(200, 200, 215), rgb(250, 250, 250), rgb(255, 255, 255)}, bc, 6, 6), ink,
-            0.7f);
+    cv.part(circle(bc, 5.4f), shade({rgb(200, 200, 215), rgb(250, 250, 250), rgb(255, 255, 255)}, bc, 6, 6), ink, 0.7f);
     cv.fill(stroke(arc(bc, 3.0f, 3.0f, 35, 330, 24), 0.75f), solid(rgb(40, 90, 190)));
     cv.fill(stroke({bc + V2{0.6f, 0.3f}, bc + V2{2.8f, 0.3f}, bc + V2{2.8f, 1.6f}}, 0.7f), solid(rgb(40, 90, 190)));
     V2 top{cx, 14.2f};
@@ -959,10 +955,13 @@ void drawBoy(Canvas& cv, int e) {
     Shape peak = ellipse({cx, 40.5f}, 29.5f, 10.5f) & below(40.3f);
     cv.fill(face & ellipse({cx, 49}, 22, 5), solid(skin.dark), 0.55f, 3.f);  // shadow under the peak
     Ramp peakR{rgb(105, 12, 22), rgb(175, 28, 38), rgb(235, 80, 78)};
-    cv.part(peak, [=](V2 p) {
-        float t = clamp01((p.y - 40.3f) / 10.5f);
-        return rampAt(peakR, 0.95f - 0.75f * t - 0.25f * std::fabs(p.x - cx) / 29.5f);
-    }, ink);
+    cv.part(
+        peak,
+        [=](V2 p) {
+            float t = clamp01((p.y - 40.3f) / 10.5f);
+            return rampAt(peakR, 0.95f - 0.75f * t - 0.25f * std::fabs(p.x - cx) / 29.5f);
+        },
+        ink);
     cv.fill(stroke(arc({cx, 40.5f}, 26.5f, 7.6f, 10, 170, 28), 0.35f), solid(peakR.light));
 
     Features F;
@@ -1008,7 +1007,7 @@ void drawGirl(Canvas& cv, int e) {
     for (int k = 0; k < 2; k++) {
         float s = sideSign(k);
         std::vector<V2> key = {{cx + s * 13.5f, 25}, {cx + s * 20.5f, 19.5f}, {cx + s * 25.3f, 27},
-                               {cx + s * 25.8f, 39}, {cx + s * 24.6f, 50}, {cx + s * 26.6f, 57.5f}};
+                               {cx + s * 25.8f, 39}, {cx + s * 24.6f, 50},    {cx + s * 26.6f, 57.5f}};
         std::vector<V2> mid = spline(key, false, 6);
         std::vector<float> w(mid.size());
         for (size_t i = 0; i < mid.size(); i++) {
@@ -1067,7 +1066,8 @@ void drawGirl(Canvas& cv, int e) {
             V2 lc = p + V2{d * 4.2f, 0} * 1.f;
             cv.part(ellipse(lc + V2{0, d * s * 1.4f}, 4.6f, 3.0f, tilt), bp, ink, 0.8f);
             cv.fill(stroke(bend(lc + V2{d * 2.2f, d * s * 1.4f - 0.6f}, lc + V2{d * 0.8f, d * s * 1.4f},
-                                lc + V2{-d * 0.6f, d * s * 1.4f + 0.6f}, 6), 0.3f),
+                                lc + V2{-d * 0.6f, d * s * 1.4f + 0.6f}, 6),
+                           0.3f),
                     solid(bow.dark));
         }
         cv.part(circle(p, 2.0f), bp, ink, 0.7f);
@@ -1116,8 +1116,7 @@ void drawChef(Canvas& cv, int e) {
     Col fold = mix(cloth.dark, cloth.base, 0.45f);
     cv.fill(stroke(bend({cx + 3, 106}, {cx + 3.6f, 114}, {cx + 3, 121.4f}), 0.45f), solid(fold));
     for (float y : {112.5f, 118.5f})
-        for (float x : {-6.f, 9.f})
-            cv.part(circle({cx + x, y}, 1.3f), solid(rgb(150, 150, 170)), ink, 0.5f);
+        for (float x : {-6.f, 9.f}) cv.part(circle({cx + x, y}, 1.3f), solid(rgb(150, 150, 170)), ink, 0.5f);
     // Neckerchief: knot with two ends.
     Paint sp = shade(scarf, {cx - 2, 100}, 9, 7, 0.3f);
     cv.part(polygon({{cx - 2, 102}, {cx - 7.5f, 110.5f}, {cx - 2.5f, 111.5f}}), sp, ink, 0.8f);
@@ -1210,15 +1209,14 @@ void drawCat(Canvas& cv, int e) {
         V2 g = (t + o + i) * (1.f / 3);
         V2 g2 = g + V2{0, 2.f};
         cv.fill(polygon({lerp(g2, t, 0.62f), lerp(g2, o, 0.62f), lerp(g2, i, 0.62f)}), shade(pink, g, 6, 9));
-        cv.fill(stroke(bend(lerp(g2, o, 0.4f), lerp(g2, t, 0.1f), lerp(g2, t, 0.5f), 8), 0.35f),
-                solid(cream.light));
+        cv.fill(stroke(bend(lerp(g2, o, 0.4f), lerp(g2, t, 0.1f), lerp(g2, t, 0.5f), 8), 0.35f), solid(cream.light));
     }
 
     // Head with fluffy cheek tufts.
     Shape head = ellipse({cx, 55.5f}, 30.5f, 26.5f);
     for (int k = 0; k < 2; k++) {
-        std::vector<V2> t = {{cx - 26, 50}, {cx - 34.8f, 60}, {cx - 29.5f, 62.5f},
-                             {cx - 33.8f, 69.5f}, {cx - 26, 70}, {cx - 20, 60}};
+        std::vector<V2> t = {{cx - 26, 50},       {cx - 34.8f, 60}, {cx - 29.5f, 62.5f},
+                             {cx - 33.8f, 69.5f}, {cx - 26, 70},    {cx - 20, 60}};
         head = head | polygon(k == 0 ? t : mirrorX(t, cx));
     }
     Paint furP = shade(fur, {cx - 4, 50}, 34, 30, 0.15f);
@@ -1266,8 +1264,9 @@ void drawCat(Canvas& cv, int e) {
     auto omega = [&](float spread, float lift) {
         for (int k = 0; k < 2; k++) {
             float s = sideSign(k);
-            cv.fill(stroke(quad(n + V2{0, 2.6f}, n + V2{s * 0.3f, 7.2f}, n + V2{s * spread, 4.6f - lift}, 12), 0.4f, 0.7f),
-                    solid(ink));
+            cv.fill(
+                stroke(quad(n + V2{0, 2.6f}, n + V2{s * 0.3f, 7.2f}, n + V2{s * spread, 4.6f - lift}, 12), 0.4f, 0.7f),
+                solid(ink));
         }
     };
     switch (e) {
@@ -1367,8 +1366,7 @@ void drawGrandpa(Canvas& cv, int e) {
         cv.fill(stroke(bend({cx + 1.6f, 33}, {cx + 1.9f, 35.5f}, {cx + 1.4f, 38}), 0.3f, 0.55f), solid(crease));
         cv.fill(stroke(arc({cx, 31}, 8, 2.5f, 215, 325), 0.3f, 0.5f), solid(crease));
     } else {
-        for (float y : {28.f, 32.f})
-            cv.fill(stroke(arc({cx, y + 5}, 9, 3.f, 215, 325), 0.3f, 0.5f), solid(crease));
+        for (float y : {28.f, 32.f}) cv.fill(stroke(arc({cx, y + 5}, 9, 3.f, 215, 325), 0.3f, 0.5f), solid(crease));
     }
     // Fluffy white hair left over the ears.
     Paint hp = shade(white, {cx - 20, 30}, 30, 20, 0.2f);
@@ -1416,9 +1414,9 @@ void drawGrandpa(Canvas& cv, int e) {
                      ellipse({cx + s * 12.2f, 66.8f + lift * 0.5f}, 3.8f, 3.0f, -s * 30);
         cv.part(half, mp, ink, 0.8f);
         for (float d : {2.5f, 5.5f, 8.5f})
-            cv.fill(stroke({{cx + s * d, 64.5f + lift + d * 0.1f}, {cx + s * (d + 1.2f), 67.2f + lift + d * 0.15f}},
-                           0.28f),
-                    solid(white.dark));
+            cv.fill(
+                stroke({{cx + s * d, 64.5f + lift + d * 0.1f}, {cx + s * (d + 1.2f), 67.2f + lift + d * 0.15f}}, 0.28f),
+                solid(white.dark));
     }
     drawNose(cv, {cx, 58}, 5.8f, 5.0f, {rgb(210, 105, 100), rgb(248, 160, 150), rgb(255, 215, 205)}, ink);
 }
@@ -1467,8 +1465,8 @@ void drawLady(Canvas& cv, int e) {
     cv.part(body - vneck, shade(top, {cx - 5, 100}, 32, 18, 0.2f), ink);
     // Pearl necklace.
     for (V2 p : arc({cx, 88.5f}, 7.4f, 7.f, 25, 155, 8))
-        cv.part(circle(p, 1.05f), shade({rgb(190, 185, 200), rgb(245, 242, 240), rgb(255, 255, 255)}, p, 1.2f, 1.2f, 0.6f),
-                ink, 0.4f);
+        cv.part(circle(p, 1.05f),
+                shade({rgb(190, 185, 200), rgb(245, 242, 240), rgb(255, 255, 255)}, p, 1.2f, 1.2f, 0.6f), ink, 0.4f);
 
     Shape face = ellipse({cx, 56}, 18.5f, 23);
     Paint skinP = shade(skin, {cx - 3, 51}, 21, 26);
@@ -1518,7 +1516,7 @@ void drawLady(Canvas& cv, int e) {
 }
 
 const Group kGroups[6] = {
-    {65, 121, drawBoy}, {67, 103, drawGirl}, {70, 124, drawChef},
+    {65, 121, drawBoy}, {67, 103, drawGirl},    {70, 124, drawChef},
     {77, 105, drawCat}, {73, 100, drawGrandpa}, {66, 118, drawLady},
 };
 
@@ -1600,8 +1598,8 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
 
 // Decodes an indexed DIB (header at offset o) to RGB; returns false on any
 // format problem.  The pixels come back top row first.
-bool decodeDib(const std::vector<uint8_t>& b, size_t o, size_t pixOff, int w, int h, int bpp,
-               std::vector<Rgb8>& rgbOut, std::vector<uint8_t>& idxOut) {
+bool decodeDib(const std::vector<uint8_t>& b, size_t o, size_t pixOff, int w, int h, int bpp, std::vector<Rgb8>& rgbOut,
+               std::vector<uint8_t>& idxOut) {
     size_t pal = o + 40;
     uint32_t stride = uint32_t(((w * bpp + 31) / 32) * 4);
     if (pixOff + size_t(stride) * size_t(h) > b.size()) return false;
@@ -1640,8 +1638,8 @@ int check(const std::string& dir) {
             continue;
         }
         bool hdr = b[0] == 'B' && b[1] == 'M' && rd32(b, 2) == b.size() && rd32(b, 14) == 40 &&
-                   int32_t(rd32(b, 18)) == g.w && int32_t(rd32(b, 22)) == g.h && rd16(b, 26) == 1 &&
-                   rd16(b, 28) == 8 && rd32(b, 30) == 0 && rd32(b, 10) == 54 + 1024;
+                   int32_t(rd32(b, 18)) == g.w && int32_t(rd32(b, 22)) == g.h && rd16(b, 26) == 1 && rd16(b, 28) == 8 &&
+                   rd32(b, 30) == 0 && rd32(b, 10) == 54 + 1024;
         expect(hdr, name + " header (size, 8 bpp, BI_RGB, bottom-up)");
         if (!hdr) continue;
         expect(b[54] == 0 && b[55] == 0 && b[56] == 0, name + " palette index 0 is black");

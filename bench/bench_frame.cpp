@@ -21,7 +21,8 @@ void BM_Frame(benchmark::State& st) {
     window.frame();
     fake.YieldToEvents(0.0);
   }
-  st.counters["yields/frame"] = benchmark::Counter(static_cast<double>(fake.yields), benchmark::Counter::kAvgIterations);
+  st.counters["yields/frame"] =
+      benchmark::Counter(static_cast<double>(fake.yields), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Frame);
 

@@ -65,7 +65,8 @@ void measureAll() {
   }
   for (Candidate& c : candidates) {
     std::sort(c.perCall.begin(), c.perCall.end());
-    std::printf("%-66s median %8.3f us   lowest %8.3f us\n", c.name, c.perCall[c.perCall.size() / 2], c.perCall.front());
+    std::printf("%-66s median %8.3f us   lowest %8.3f us\n", c.name, c.perCall[c.perCall.size() / 2],
+                c.perCall.front());
   }
   std::fflush(stdout);
 }
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
   add("PeekMessage(PM_REMOVE)", [] { peekRemoveAndDispatch(0); });
   add("PeekMessage(PM_REMOVE | PM_NOYIELD)", [] { peekRemoveAndDispatch(PM_NOYIELD); });
   add("MsgWaitForMultipleObjectsEx(0, NULL, 0, QS_ALLINPUT, INPUTAVAILABLE)",
-          [] { ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE); });
+      [] { ::MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE); });
   add("GetUpdateRect(Form1) (is a paint due?)", [form] { ::GetUpdateRect(form, nullptr, FALSE); });
   add("GdiFlush", [] { ::GdiFlush(); });
   // While the saver runs, a yield mostly follows some drawing on the window:

@@ -10,4 +10,8 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 FetchContent_Declare(GTest SOURCE_DIR ${GRIBOLIN_GTEST_SOURCE} OVERRIDE_FIND_PACKAGE)
+# Its warnings are not ours to fix: built without warnings as errors.
+set(gribolin_werror ${CMAKE_COMPILE_WARNING_AS_ERROR})
+set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)
 FetchContent_MakeAvailable(GTest)
+set(CMAKE_COMPILE_WARNING_AS_ERROR ${gribolin_werror})

@@ -48,7 +48,7 @@ class FakePlatform final : public Platform {
   int barValue = 0, barMin = 0, barMax = 0;
   std::string labelCaption;
   float formLeft = 0, formTop = 0, formWidth = 0, formHeight = 0;
-  double clock = 0;          // seconds; each yield advances it by yieldCost
+  double clock = 0;  // seconds; each yield advances it by yieldCost
   double yieldCost = 1e-6;
   std::string settingsPath = "/config/gribolin.ini";
   // Pixel size of group g's pictures.

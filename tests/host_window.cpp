@@ -33,8 +33,7 @@ int main(int argc, char** argv) {
   // No window manager runs in the tests: the windows stay where they are put.
   const Window back = XCreateSimpleWindow(display, root, 0, 0, DisplayWidth(display, screen),
                                           DisplayHeight(display, screen), 0, 0, backdrop.pixel);
-  const Window host = XCreateSimpleWindow(display, root, left, top, width, height, 0, 0,
-                                          BlackPixel(display, screen));
+  const Window host = XCreateSimpleWindow(display, root, left, top, width, height, 0, 0, BlackPixel(display, screen));
   XStoreName(display, host, "gribolin test host");
   XMapWindow(display, back);
   XMapWindow(display, host);

@@ -15,9 +15,9 @@ TEST_F(Animation, HoldersTakeTurnsFromOneAndKeepTheirBoxes) {
   for (int f = 0; f < 12; ++f) script.push_back(f % 2 == 0 ? 0.0f : kAlmostOne);
   fake().scriptRandom(script);
   for (int f = 0; f < 12; ++f) animationStage(scene);
-  const std::vector<std::string> expected = {
-      "picture 1 6",  "picture 2 17", "picture 3 18", "picture 4 29", "picture 5 30", "picture 0 5",
-      "picture 1 6",  "picture 2 17", "picture 3 18", "picture 4 29", "picture 5 30", "picture 0 5"};
+  const std::vector<std::string> expected = {"picture 1 6",  "picture 2 17", "picture 3 18", "picture 4 29",
+                                             "picture 5 30", "picture 0 5",  "picture 1 6",  "picture 2 17",
+                                             "picture 3 18", "picture 4 29", "picture 5 30", "picture 0 5"};
   EXPECT_EQ(only(lines(), {"picture"}), expected);
   for (int n = 0; n < 6; ++n) {
     EXPECT_EQ(fake().holderLeft[n], boxes[n][0]);

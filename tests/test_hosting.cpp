@@ -21,7 +21,7 @@ struct LaunchCase {
   const char* text;
   std::optional<std::string> variable;
   Mode mode;
-  std::uint64_t window;  // hosted: the window chosen
+  std::uint64_t window;    // hosted: the window chosen
   const char* errorNames;  // non-null: refused, and the message names this
 };
 
@@ -103,12 +103,29 @@ TEST(ChooseLaunch, WindowIdsHexOrDecimal32Bits) {
     std::optional<std::uint64_t> id;
   };
   const IdCase cases[] = {
-      {"0x400008", 0x400008},     {"0X400008", 0x400008},   {"0xAbC", 0xabc},      {"4194312", 4194312},
-      {"0xFFFFFFFF", 0xFFFFFFFFu}, {"4294967295", 4294967295u}, {"0x00000001", 1},  {"007", 7},
-      {"0x100000000", std::nullopt}, {"4294967296", std::nullopt}, {"99999999999", std::nullopt},
-      {"", std::nullopt},         {"0", std::nullopt},      {"0x0", std::nullopt}, {"0x", std::nullopt},
-      {"x12", std::nullopt},      {"+5", std::nullopt},     {"-5", std::nullopt},  {" 5", std::nullopt},
-      {"5 ", std::nullopt},       {"1e3", std::nullopt},    {"0x-1", std::nullopt}, {"0x12g", std::nullopt},
+      {"0x400008", 0x400008},
+      {"0X400008", 0x400008},
+      {"0xAbC", 0xabc},
+      {"4194312", 4194312},
+      {"0xFFFFFFFF", 0xFFFFFFFFu},
+      {"4294967295", 4294967295u},
+      {"0x00000001", 1},
+      {"007", 7},
+      {"0x100000000", std::nullopt},
+      {"4294967296", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"", std::nullopt},
+      {"0", std::nullopt},
+      {"0x0", std::nullopt},
+      {"0x", std::nullopt},
+      {"x12", std::nullopt},
+      {"+5", std::nullopt},
+      {"-5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x-1", std::nullopt},
+      {"0x12g", std::nullopt},
       {"12a", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseWindowId(c.text), c.id) << '"' << c.text << '"';
@@ -194,11 +211,16 @@ TEST(HostedSetUp, TheScreenIsTheHostsWindow) {
 
 TEST(HostedInput, KeysButtonsAndMovesDoNotEndIt) {
   const Event inputs[] = {
-      {Obj::Form1, EventName::KeyDown},        {Obj::Form1, EventName::KeyPress},
-      {Obj::Form1, EventName::MouseDown, 30, 30}, {Obj::Form1, EventName::MouseUp, 30, 30},
-      {Obj::Form1, EventName::Click},          {Obj::Form1, EventName::MouseMove, 1500, 900},
-      {Obj::Form1, EventName::MouseMove, 3000, 2000}, {Obj::foto2, EventName::KeyDown},
-      {Obj::foto4, EventName::KeyPress},       {Obj::foto0, EventName::MouseDown, 5, 5},
+      {Obj::Form1, EventName::KeyDown},
+      {Obj::Form1, EventName::KeyPress},
+      {Obj::Form1, EventName::MouseDown, 30, 30},
+      {Obj::Form1, EventName::MouseUp, 30, 30},
+      {Obj::Form1, EventName::Click},
+      {Obj::Form1, EventName::MouseMove, 1500, 900},
+      {Obj::Form1, EventName::MouseMove, 3000, 2000},
+      {Obj::foto2, EventName::KeyDown},
+      {Obj::foto4, EventName::KeyPress},
+      {Obj::foto0, EventName::MouseDown, 5, 5},
   };
   for (bool isHosted : {false, true}) {
     SaverRun run(4);
@@ -261,7 +283,9 @@ TEST(HostedRefusal, BadIdsAndUnknownWindowsEndWithStatus2AndAMessage) {
   const Case cases[] = {
       {"XSCREENSAVER_WINDOW=zzz", chooseLaunch("--root", std::string("zzz")), "XSCREENSAVER_WINDOW=\"zzz\"", {"end"}},
       {"a missing id", chooseLaunch("--window-id", std::nullopt), "--window-id needs", {"end"}},
-      {"a window the platform does not know", hostedIn(0x1234), "cannot draw in window 0x1234 (from --window-id): no such window",
+      {"a window the platform does not know",
+       hostedIn(0x1234),
+       "cannot draw in window 0x1234 (from --window-id): no such window",
        {"host 4660", "end"}},
       {"a window named with -window-id", chooseLaunch("-window-id 0x1234", std::nullopt),
        "cannot draw in window 0x1234 (from -window-id): no such window", {"host 4660", "end"}},

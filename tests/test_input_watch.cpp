@@ -40,7 +40,8 @@ TEST(PointerRule, RecordsClearsAndEndsOnRealMovement) {
       {"moved down only", {moveTo(1500, 900), moveTo(1500, 885)}, 2},
       {"right after a clear, one event records", {moveTo(1500, 900), moveTo(1500, 900), moveTo(3000, 3000)}, 0},
       {"and the next different one ends",
-       {moveTo(1500, 900), moveTo(1500, 900), moveTo(3000, 3000), moveTo(3015, 3000)}, 4},
+       {moveTo(1500, 900), moveTo(1500, 900), moveTo(3000, 3000), moveTo(3015, 3000)},
+       4},
       {"a record rounding to (0, 0) counts as none", {moveTo(0.4f, 0.3f), moveTo(45, 45)}, 0},
       {"a fractional twip never equals its record", {moveTo(100.5f, 30), moveTo(100.5f, 30)}, 2},
       {"beyond 32767 twips on a large screen", {moveTo(40000, 20000), moveTo(40000, 20000), moveTo(40000, 20000)}, 0},
@@ -62,13 +63,15 @@ TEST(InputHandlers, ExactlyTheTableEndsTheSaver) {
     bool ends;
   };
   std::vector<Case> cases;
-  for (EventName e : {EventName::KeyDown, EventName::KeyPress, EventName::MouseDown, EventName::MouseUp,
-                      EventName::Click}) {
+  for (EventName e :
+       {EventName::KeyDown, EventName::KeyPress, EventName::MouseDown, EventName::MouseUp, EventName::Click}) {
     cases.push_back({Obj::Form1, e, true});
   }
   for (int n = 0; n < 6; ++n) {
-    for (EventName e : {EventName::KeyDown, EventName::KeyPress, EventName::MouseDown}) cases.push_back({foto(n), e, true});
-    for (EventName e : {EventName::MouseMove, EventName::MouseUp, EventName::Click}) cases.push_back({foto(n), e, false});
+    for (EventName e : {EventName::KeyDown, EventName::KeyPress, EventName::MouseDown})
+      cases.push_back({foto(n), e, true});
+    for (EventName e : {EventName::MouseMove, EventName::MouseUp, EventName::Click})
+      cases.push_back({foto(n), e, false});
   }
   for (const auto& c : cases) {
     Watch w;

@@ -24,9 +24,9 @@ TEST_F(Messages, PhraseZeroFlashesInTheCornerUntilTheFirstTick) {
   std::int16_t tick = 0;
   fake().scriptRandom({0.0f, kAlmostOne, 0.5f});
   for (int frame = 0; frame < 3; ++frame) messageStage(scene, tick);
-  const std::vector<std::string> expected = {
-      "rnd 0", "color 1", "print 0 0 Mamma mia, dai!!", "rnd 0.99999994", "color 14", "print 0 0 Mamma mia, dai!!",
-      "rnd 0.5", "color 8", "print 0 0 Mamma mia, dai!!"};
+  const std::vector<std::string> expected = {"rnd 0",          "color 1",  "print 0 0 Mamma mia, dai!!",
+                                             "rnd 0.99999994", "color 14", "print 0 0 Mamma mia, dai!!",
+                                             "rnd 0.5",        "color 8",  "print 0 0 Mamma mia, dai!!"};
   EXPECT_EQ(lines(), expected);
 }
 
@@ -54,11 +54,19 @@ TEST_F(Messages, ATickErasesInBlackThenDrawsXYColourPhraseInThatOrder) {
     const std::vector<std::string> expected = {
         "color 0",
         "print 300 400 Che bello!",
-        "rnd " + std::string(c.rx == 0 ? "0" : c.rx == 0.5f ? "0.5" : "0.99999994"),
-        "rnd " + std::string(c.ry == 0 ? "0" : c.ry == 0.5f ? "0.5" : "0.99999994"),
-        "rnd " + std::string(c.rc == 0 ? "0" : c.rc == 0.5f ? "0.5" : "0.99999994"),
+        "rnd " + std::string(c.rx == 0      ? "0"
+                             : c.rx == 0.5f ? "0.5"
+                                            : "0.99999994"),
+        "rnd " + std::string(c.ry == 0      ? "0"
+                             : c.ry == 0.5f ? "0.5"
+                                            : "0.99999994"),
+        "rnd " + std::string(c.rc == 0      ? "0"
+                             : c.rc == 0.5f ? "0.5"
+                                            : "0.99999994"),
         "color " + std::to_string(c.colour),
-        "rnd " + std::string(c.rp == 0 ? "0" : c.rp == 0.35f ? "0.349999994" : "0.99999994"),
+        "rnd " + std::string(c.rp == 0       ? "0"
+                             : c.rp == 0.35f ? "0.349999994"
+                                             : "0.99999994"),
         std::string("print ") + c.place + " " + phrases[c.phrase],
     };
     EXPECT_EQ(got, expected);

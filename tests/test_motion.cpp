@@ -13,7 +13,8 @@ TEST_F(Motion, PlacementKeepsTheSpriteWhollyOnTheScreen) {
   struct Case {
     float r1, r2, left, top;
   };
-  const Case cases[] = {{0.0f, 0.0f, 1.0f, 1.0f}, {kAlmostOne, kAlmostOne, 9600.0f - 975.0f, 7200.0f - 1815.0f},
+  const Case cases[] = {{0.0f, 0.0f, 1.0f, 1.0f},
+                        {kAlmostOne, kAlmostOne, 9600.0f - 975.0f, 7200.0f - 1815.0f},
                         {0.5f, 0.25f, 1.0f + 4312.0f, 1.0f + 1346.0f}};
   for (const auto& c : cases) {
     fake().scriptRandom({c.r1, c.r2, 0, 0, 0, 0});
@@ -28,8 +29,8 @@ TEST_F(Motion, VelocitiesAreTenPlusOrMinusAWholeNumberBelowFifty) {
     float coin, m, expected;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, 10.0f},        {0.0f, kAlmostOne, -39.0f}, {0.4999999f, 0.5f, -15.0f},
-      {0.5f, 0.0f, 10.0f},        {0.5f, kAlmostOne, 59.0f},  {kAlmostOne, 0.02f, 11.0f},
+      {0.0f, 0.0f, 10.0f}, {0.0f, kAlmostOne, -39.0f}, {0.4999999f, 0.5f, -15.0f},
+      {0.5f, 0.0f, 10.0f}, {0.5f, kAlmostOne, 59.0f},  {kAlmostOne, 0.02f, 11.0f},
   };
   for (const auto& c : cases) {
     // The same pair drives both axes, to show each reads its own two numbers.
@@ -49,6 +50,9 @@ TEST(CornerTest, CornersOfTheFirstBoxInsideTheSecondBordersIncluded) {
   const Box k{1000, 2000, 1000, 2000};
   const Case cases[] = {
       {"top-left corner inside", {1500, 2500, 1500, 2500}, k, true},
+      {"top-right corner inside", {500, 1500, 1500, 2500}, k, true},
+      {"bottom-right corner inside", {500, 1500, 500, 1500}, k, true},
+      {"bottom-left corner inside", {1500, 2500, 500, 1500}, k, true},
       {"right edge on the partner's left edge", {0, 1000, 1200, 1800}, k, true},
       {"bottom-left corner on the partner's top-right corner", {2000, 3000, 0, 1000}, k, true},
       {"one twip apart", {0, 999, 1200, 1800}, k, false},

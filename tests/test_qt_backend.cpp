@@ -49,9 +49,7 @@ void moveTo(Obj holder, QPoint px) {
 // for its first frame.
 class SetUpOnly final : public EventSink {
  public:
-  SetUpOnly() : shutdown(platform(), options), window(platform(), options, shared, shutdown) {
-    options.seed = 5.0f;
-  }
+  SetUpOnly() : shutdown(platform(), options), window(platform(), options, shared, shutdown) { options.seed = 5.0f; }
   bool handles(Obj obj, EventName name) const override { return obj == Obj::Form1 && name == EventName::Load; }
   void handle(const Event&) override { window.setUp(); }
   RunOptions options;

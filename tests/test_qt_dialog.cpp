@@ -275,10 +275,7 @@ TEST(QtDialog, EnterReturnOrSpaceOnTheFocusedButtonWrites50) {
     ASSERT_GE(all.size(), 5u) << c.what;
     const std::vector<std::string> tail(all.end() - 5, all.end());
     const std::vector<std::string> expected = {
-        "event command1 Click",
-        "file open " + d.settingsFile().toStdString(),
-        "file write  50 ",
-        "file close",
+        "event command1 Click", "file open " + d.settingsFile().toStdString(), "file write  50 ", "file close",
         "unload Form2",
     };
     EXPECT_EQ(tail, expected) << c.what;
@@ -304,7 +301,9 @@ TEST(QtDialog, FocusRulesAndTheLabelAfterEachKey) {
   const Qt::KeyboardModifiers none = Qt::NoModifier;
   const Sequence sequences[] = {
       {"Tab, Right, Right, Alt+O",
-       {{Qt::Key_Tab, none, OnBar, "0"}, {Qt::Key_Right, none, OnBar, "51"}, {Qt::Key_Right, none, OnBar, "52"},
+       {{Qt::Key_Tab, none, OnBar, "0"},
+        {Qt::Key_Right, none, OnBar, "51"},
+        {Qt::Key_Right, none, OnBar, "52"},
         {Qt::Key_O, Qt::AltModifier, OnBar, "52"}},
        " 52 \r\n"},
       {"Alt+M, round the tab order, to the ends and back",

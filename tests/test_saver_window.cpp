@@ -61,46 +61,8 @@ struct SaverRun {
   }
 };
 
-TEST(SetUp, StepsInOrderAndNothingShownBeforeShow) {
-  SaverRun run(1);
-  run.go();
-  const auto& lines = run.lines;
-  std::vector<std::string> expected = {"saver", "load", "event Form1", "cursor", "seed"};
-  for (int n = 0; n < 1000; ++n) expected.insert(expected.end(), {"rnd", "metrics", "rnd", "metrics", "yield"});
-  expected.push_back("refresh");
-  for (int n = 0; n < 6; ++n) {
-    expected.insert(expected.end(), {"rnd", "metrics", "rnd", "metrics", "move foto" + std::to_string(n), "rnd",
-                                     "rnd", "rnd", "rnd"});
-  }
-  expected.insert(expected.end(), {"yield", "topmost", "show"});
-  EXPECT_EQ(shapes(lines, 0, expected.size()), expected);
-  EXPECT_EQ(lines[3], "cursor 0");
-  EXPECT_EQ(lines[4], "seed 7");
-  const size_t shown = indexOf(lines, "show Form1");
-  // Nothing is drawn before the window shows: no print and no pixel.
-  EXPECT_TRUE(only(std::vector<std::string>(lines.begin(), lines.begin() + shown), {"print", "pixel"}).empty());
-}
-
-TEST(FrameLoop, AFrameWithoutMeetingsYields73TimesInItsPlaces) {
-  SaverRun run(2);
-  run.go();
-  const auto& lines = run.lines;
-  const size_t first = indexOf(lines, "show Form1") + 1;
-  std::vector<std::string> frame;
-  for (int i = 0; i < 6; ++i) {
-    for (int k = 0; k < 5; ++k) frame.insert(frame.end(), {"yield", "yield"});  // before and after the corner tests
-    frame.insert(frame.end(), {"move foto" + std::to_string(i), "yield", "metrics", "yield"});  // own move, edge test
-  }
-  frame.insert(frame.end(), {"rnd", "picture"});           // animation
-  frame.insert(frame.end(), {"rnd", "color", "print"});    // phrase flash
-  for (int s = 0; s < 10; ++s) frame.insert(frame.end(), {"rnd", "metrics", "rnd", "pixel"});
-  frame.push_back("yield");
-  EXPECT_EQ(shapes(lines, first, first + frame.size()), frame);
-  EXPECT_EQ(shapes(lines, first + frame.size(), first + 2 * frame.size()), frame);
-  long long yields = 0;
-  for (const auto& s : frame) yields += s == "yield";
-  EXPECT_EQ(yields, 73);
-}
+// The order of the set-up and the place of every yield in a frame are
+// checked, call by call, by the recorded runs (test_recorded_traces.cpp).
 
 TEST(FrameLoop, AMeetingBacksOffInsideThePassYieldingEachIteration) {
   // foto(0) at (1, 1) moving right at 10; foto(1) at rest at (430, 1): the

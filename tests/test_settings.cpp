@@ -121,8 +121,13 @@ TEST(SettingsLoad, CentresWithoutRoundingThenValueMaximumMinimumAndLabel) {
   // 1365 x 767 pixels: both centres fall on half a twip.
   Dialog dialog(0, 1365, 767);
   const std::vector<std::string> expected = {
-      "event Form2 Load", "metrics 20475 11505 15 15", "move Form2 9457.5 4702.5", "bar value 0",
-      "bar max 10000",    "bar min 50",                "label 0",
+      "event Form2 Load",
+      "metrics 20475 11505 15 15",
+      "move Form2 9457.5 4702.5",
+      "bar value 0",
+      "bar max 10000",
+      "bar min 50",
+      "label 0",
   };
   EXPECT_EQ(dialog.linesFrom("event Form2 Load"), expected);
   EXPECT_EQ(dialog.r.fake.formLeft, 9457.5f);
@@ -140,8 +145,7 @@ TEST(SettingsLoad, TheValueIsSetBeforeTheRangeSoTheBarClampsAndTheLabelDoesNot) 
   };
   const Case cases[] = {
       {0, 50, "0"},  // every real opening: 0 is raised to the minimum
-      {7, 50, "7"},         {-3, 50, "-3"},      {777, 777, "777"},
-      {10000, 10000, "10000"}, {20000, 10000, "20000"},
+      {7, 50, "7"}, {-3, 50, "-3"}, {777, 777, "777"}, {10000, 10000, "10000"}, {20000, 10000, "20000"},
   };
   for (const Case& c : cases) {
     Dialog dialog(c.maxLinee);
@@ -194,7 +198,11 @@ TEST(SettingsClick, StoresOpensWritesClosesThenUnloads) {
   // Untouched, the bar holds the minimum it was clamped to.
   EXPECT_EQ(dialog.pressOk(), -1);
   const std::vector<std::string> expected = {
-      "event command1 Click", "file open /config/gribolin.ini", "file write  50 ", "file close", "unload Form2",
+      "event command1 Click",
+      "file open /config/gribolin.ini",
+      "file write  50 ",
+      "file close",
+      "unload Form2",
       "yield",  // the end of the yield the click came in
   };
   EXPECT_EQ(dialog.linesFrom("event command1 Click"), expected);

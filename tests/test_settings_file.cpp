@@ -64,8 +64,8 @@ class SettingsFileOnDisk : public ::testing::Test {
     dir = pattern;
   }
   void TearDown() override {
-    for (const auto& e : fs::recursive_directory_iterator(dir)) fs::permissions(e.path(), fs::perms::owner_all,
-                                                                                fs::perm_options::add);
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir);
   }
   // open, one line, close: what the Ok button does.

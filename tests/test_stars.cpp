@@ -35,9 +35,9 @@ TEST_F(Stars, DammicoloreGivesFiveColoursOneOfThemBlack) {
 }
 
 TEST_F(Stars, TenPlotsPickStarsOneTo999AndRoundHalvesToEven) {
-  state.stars[1][1] = 127.5f;   // 8.5 pixels: to 8
-  state.stars[2][1] = 112.5f;   // 7.5 pixels: to 8
-  state.stars[1][999] = 1.0f;   // a fifteenth of a pixel: column 0
+  state.stars[1][1] = 127.5f;  // 8.5 pixels: to 8
+  state.stars[2][1] = 112.5f;  // 7.5 pixels: to 8
+  state.stars[1][999] = 1.0f;  // a fifteenth of a pixel: column 0
   state.stars[2][999] = 9614.0f;
   state.stars[1][1000] = 5000;  // never picked
   std::vector<float> script;

@@ -18,11 +18,20 @@ struct DispatchCase {
 
 TEST(Dispatch, WholeTextCaseSensitive) {
   const DispatchCase cases[] = {
-      {"", Mode::Run},          {"/s", Mode::Run},         {"/S", Mode::Run},
-      {"/c", Mode::Configure},  {"/C", Mode::Configure},   {"/s ", Mode::Nothing},
-      {" /s", Mode::Nothing},   {"/c:1234", Mode::Nothing}, {"/p 1234", Mode::Nothing},
-      {"/a 1234", Mode::Nothing}, {"s", Mode::Nothing},     {"/x", Mode::Nothing},
-      {"/c ", Mode::Nothing},   {"/s/s", Mode::Nothing},
+      {"", Mode::Run},
+      {"/s", Mode::Run},
+      {"/S", Mode::Run},
+      {"/c", Mode::Configure},
+      {"/C", Mode::Configure},
+      {"/s ", Mode::Nothing},
+      {" /s", Mode::Nothing},
+      {"/c:1234", Mode::Nothing},
+      {"/p 1234", Mode::Nothing},
+      {"/a 1234", Mode::Nothing},
+      {"s", Mode::Nothing},
+      {"/x", Mode::Nothing},
+      {"/c ", Mode::Nothing},
+      {"/s/s", Mode::Nothing},
   };
   for (const auto& c : cases) EXPECT_EQ(chooseMode(c.text), c.mode) << '"' << c.text << '"';
 }
@@ -79,12 +88,12 @@ struct EnvCase {
 
 TEST(Environment, ValuesAreCheckedAndBadOnesExplained) {
   const EnvCase cases[] = {
-      {"GRIBOLIN_FPS", "0", true},       {"GRIBOLIN_FPS", "60", true},     {"GRIBOLIN_FPS", "1000", true},
-      {"GRIBOLIN_FPS", "1001", false},   {"GRIBOLIN_FPS", "-1", false},    {"GRIBOLIN_FPS", "6O", false},
-      {"GRIBOLIN_FPS", " 60", false},    {"GRIBOLIN_SEED", "42", true},    {"GRIBOLIN_SEED", "-3.5", true},
-      {"GRIBOLIN_SEED", "1e3", true},    {"GRIBOLIN_SEED", "nan", false},  {"GRIBOLIN_SEED", "1e99", false},
-      {"GRIBOLIN_SEED", "12abc", false}, {"GRIBOLIN_FRAMES", "1", true},   {"GRIBOLIN_FRAMES", "0", false},
-      {"GRIBOLIN_FRAMES", "x", false},   {"GRIBOLIN_STATS", "1", true},    {"GRIBOLIN_STATS", "maybe", false},
+      {"GRIBOLIN_FPS", "0", true},        {"GRIBOLIN_FPS", "60", true},    {"GRIBOLIN_FPS", "1000", true},
+      {"GRIBOLIN_FPS", "1001", false},    {"GRIBOLIN_FPS", "-1", false},   {"GRIBOLIN_FPS", "6O", false},
+      {"GRIBOLIN_FPS", " 60", false},     {"GRIBOLIN_SEED", "42", true},   {"GRIBOLIN_SEED", "-3.5", true},
+      {"GRIBOLIN_SEED", "1e3", true},     {"GRIBOLIN_SEED", "nan", false}, {"GRIBOLIN_SEED", "1e99", false},
+      {"GRIBOLIN_SEED", "12abc", false},  {"GRIBOLIN_FRAMES", "1", true},  {"GRIBOLIN_FRAMES", "0", false},
+      {"GRIBOLIN_FRAMES", "x", false},    {"GRIBOLIN_STATS", "1", true},   {"GRIBOLIN_STATS", "maybe", false},
       {"GRIBOLIN_TRACE", "/tmp/t", true},
   };
   for (const auto& c : cases) {

@@ -77,7 +77,7 @@ void AtomicTextFile::discard() {
 
 IoResult AtomicTextFile::open(const std::string& path) {
   discard();
-  const IoResult result = begin(path);
+  IoResult result = begin(path);
   failed_ = !result.ok;
   failure_ = result.reason;
   return result;

@@ -114,7 +114,8 @@ bool GifAnimation::open(const std::string& path, int width, int height, const st
   const GifByteType forever[] = {1, 0, 0};
   if (EGifPutExtensionLeader(file_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
       EGifPutExtensionBlock(file_, sizeof name, name) == GIF_ERROR ||
-      EGifPutExtensionBlock(file_, sizeof forever, forever) == GIF_ERROR || EGifPutExtensionTrailer(file_) == GIF_ERROR) {
+      EGifPutExtensionBlock(file_, sizeof forever, forever) == GIF_ERROR ||
+      EGifPutExtensionTrailer(file_) == GIF_ERROR) {
     return failed(path.c_str(), file_->Error, reason);
   }
   previous_.assign(static_cast<size_t>(width) * height, 0);

@@ -149,8 +149,8 @@ class Recorder final : public EventSink {
     }
     if (!gif.close(&error)) return;
     std::printf("gribolin-preview: %lld frames after %lld at %dx%d, seed %g: %s (last frame), %s (%d frames)\n",
-                o_.frames, o_.warmUp, o_.width, o_.height, static_cast<double>(o_.seed), o_.png.c_str(),
-                o_.gif.c_str(), gif.frames());
+                o_.frames, o_.warmUp, o_.width, o_.height, static_cast<double>(o_.seed), o_.png.c_str(), o_.gif.c_str(),
+                gif.frames());
   }
 
   // The 16 colours of text and stars exactly; the rest for the heads.
@@ -208,9 +208,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gribolin-preview: cannot write a temporary file for the screen's size.\n");
     return 1;
   }
-  const std::string config = "{\"screens\": [{\"name\": \"preview\", \"x\": 0, \"y\": 0, \"width\": " +
-                             std::to_string(o.width) + ", \"height\": " + std::to_string(o.height) +
-                             ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+  const std::string config =
+      "{\"screens\": [{\"name\": \"preview\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(o.width) +
+      ", \"height\": " + std::to_string(o.height) + ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
   screens.write(config.data(), static_cast<qint64>(config.size()));
   screens.flush();
   qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.fileName()).toUtf8());

@@ -31,9 +31,7 @@ const FormDesign& form2Design() {
   return design;
 }
 
-std::string settingsLine(std::int16_t value) {
-  return (value < 0 ? "" : " ") + std::to_string(value) + " ";
-}
+std::string settingsLine(std::int16_t value) { return (value < 0 ? "" : " ") + std::to_string(value) + " "; }
 
 namespace {
 // "/x/" and "/x" name the same folder; a message should show it one way.
@@ -83,8 +81,7 @@ void SettingsDialog::Click() {
   const IoResult closed = platform_.CloseAll();
   if (result.ok && !closed.ok) result = closed;
   if (!result.ok) {
-    platform_.ShowError("The settings could not be saved to " + path + ": " + result.reason +
-                        ". Nothing was changed.");
+    platform_.ShowError("The settings could not be saved to " + path + ": " + result.reason + ". Nothing was changed.");
     platform_.EndProgram(1);
   }
   platform_.Unload(Obj::Form2);

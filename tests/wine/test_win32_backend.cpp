@@ -149,7 +149,8 @@ TEST_F(SettingsFile, RefusesWhatCannotBeWrittenAndKeepsTheOldFile) {
          return t.path;
        },
        "read-only"},
-      {"a missing folder", [](SettingsFile& t) { return t.folder + "\\no-such-folder\\gribolin.ini"; }, "no-such-folder"},
+      {"a missing folder", [](SettingsFile& t) { return t.folder + "\\no-such-folder\\gribolin.ini"; },
+       "no-such-folder"},
       {"a folder in the way",
        [](SettingsFile& t) {
          ::CreateDirectoryA((t.folder + "\\gribolin.ini").c_str(), nullptr);
@@ -268,7 +269,7 @@ TEST_F(Backend, Form1IsABlackToolPopUpOverTheScreenWithSixHoldersAndTheTimer) {
   EXPECT_EQ(::GetPixel(memory, r.right - 1, r.bottom - 1), RGB(0, 0, 0));
 
   // Every holder is a child with its first picture's size.
-  const float design[kHolderCount][2] = {{975, 1815}, {1005, 1545}, {1050, 1860},
+  const float design[kHolderCount][2] = {{975, 1815},  {1005, 1545}, {1050, 1860},
                                          {1155, 1575}, {1095, 1500}, {990, 1770}};
   const float tpp = platform.ScreenMetrics().twipsPerPixelX;
   for (int n = 0; n < kHolderCount; ++n) {
@@ -364,7 +365,8 @@ TEST_F(Backend, InputBecomesTheObjectsEventsOnlyInsideYield) {
     std::vector<std::string> events;
   };
   const int px = 10, py = 20;
-  const std::string at = " " + std::to_string(static_cast<int>(px * tpp)) + " " + std::to_string(static_cast<int>(py * tpp));
+  const std::string at =
+      " " + std::to_string(static_cast<int>(px * tpp)) + " " + std::to_string(static_cast<int>(py * tpp));
   const Case cases[] = {
       // TranslateMessage turns the key into a character: KeyDown, then KeyPress.
       {Obj::Form1, WM_KEYDOWN, 'A', 0x001E0001, {"Form1 KeyDown", "Form1 KeyPress"}},
@@ -530,8 +532,8 @@ TEST_F(Backend, EverythingPendingAtOnceIsHandledInOneYield) {
   ::InvalidateRect(form, &r, FALSE);
   EXPECT_TRUE(recorder.seen.empty());
   yield();
-  for (const char* event : {"Timer1 Timer", "Form1 KeyDown", "Form1 KeyPress", "foto3 KeyDown", "foto3 KeyPress",
-                            "Form1 Click"}) {
+  for (const char* event :
+       {"Timer1 Timer", "Form1 KeyDown", "Form1 KeyPress", "foto3 KeyDown", "foto3 KeyPress", "Form1 Click"}) {
     EXPECT_TRUE(recorder.saw(event)) << event;
   }
   EXPECT_EQ(::GetPixel(screen, x, y), colour);

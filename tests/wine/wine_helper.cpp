@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     // Asking for the desktop window starts Wine's desktop process on this
     // session's display; it stays while a program of the session runs.
     ::GetDesktopWindow();
-    const HANDLE ready = ::CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE ready =
+        ::CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (ready == INVALID_HANDLE_VALUE) return 1;
     ::CloseHandle(ready);
     for (;;) ::Sleep(INFINITE);

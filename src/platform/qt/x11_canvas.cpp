@@ -69,7 +69,8 @@ void putRows(xcb_connection_t* c, std::size_t maxRequest, xcb_drawable_t drawabl
     // Rows not next to one another in the image go through a copy.
     if (stride != rowBytes && rows > 1) {
       band.resize(static_cast<std::size_t>(rows) * rowBytes);
-      for (int r = 0; r < rows; ++r) std::copy_n(data + static_cast<std::size_t>(r) * stride, rowBytes, &band[r * rowBytes]);
+      for (int r = 0; r < rows; ++r)
+        std::copy_n(data + static_cast<std::size_t>(r) * stride, rowBytes, &band[r * rowBytes]);
       data = band.data();
     }
     xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<std::uint16_t>(width),
@@ -82,7 +83,8 @@ void putRows(xcb_connection_t* c, std::size_t maxRequest, xcb_drawable_t drawabl
 
 std::unique_ptr<X11Canvas> X11Canvas::open(xcb_connection_t* connection, std::uint32_t window, int width, int height) {
   if (connection == nullptr || window == 0 || xcb_connection_has_error(connection) != 0) return nullptr;
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
   xcb_get_window_attributes_reply_t* attributes =
       xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
   const std::uint8_t depth = geometry != nullptr ? geometry->depth : 0;
@@ -183,9 +185,8 @@ void X11Canvas::show(int x, int y, int width, int height) {
     const int right = std::min(x + width, p.x + p.width), bottom = std::min(y + height, p.y + p.height);
     if (left >= right || top >= bottom) continue;
     xcb_copy_area(c, p.pixmap, w, server_->gc, static_cast<std::int16_t>(left - p.x),
-                  static_cast<std::int16_t>(top - p.y), static_cast<std::int16_t>(left),
-                  static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
-                  static_cast<std::uint16_t>(bottom - top));
+                  static_cast<std::int16_t>(top - p.y), static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                  static_cast<std::uint16_t>(right - left), static_cast<std::uint16_t>(bottom - top));
   }
   pending_ = true;
 }
@@ -252,8 +253,8 @@ void X11Canvas::fillThroughMask(std::uint32_t mask, int x, int y, int width, int
   xcb_connection_t* c = server_->connection;
   const std::uint32_t pixel = (server_->depth == 32 ? 0xff000000u : 0u) | (rgb & 0xffffffu);
   const std::uint32_t values[] = {pixel, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), mask};
-  xcb_change_gc(c, server_->textGc,
-                XCB_GC_FOREGROUND | XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y | XCB_GC_CLIP_MASK, values);
+  xcb_change_gc(c, server_->textGc, XCB_GC_FOREGROUND | XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y | XCB_GC_CLIP_MASK,
+                values);
   const xcb_rectangle_t r{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
                           static_cast<std::uint16_t>(height)};
   xcb_poly_fill_rectangle(c, kept_, server_->textGc, 1, &r);

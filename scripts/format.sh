@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Formats every C++ file of the tree with clang-format (.clang-format at the
+# root, and assets/.clang-format for the picture generator).
+#   bash scripts/format.sh          rewrites the files in place
+#   bash scripts/format.sh --check  changes nothing; fails and shows where a
+#                                   file differs from its formatted form
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Being rewritten on other branches when the check came in; they are formatted
+# once those branches are merged, and then this list goes.
+not_yet=(
+  src/platform/qt/qt_platform.cpp
+  src/platform/win32/win32_platform.cpp
+  src/startup/
+  src/scene/saver_window.
+)
+
+files=()
+while IFS= read -r f; do files+=("$f"); done < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+  'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'assets/*.cpp' 'assets/*.h')
+if [ "${#files[@]}" -eq 0 ]; then
+  echo "format.sh: no C++ files found (is this a git checkout?)" >&2
+  exit 2
+fi
+
+if [ "${1:-}" = "--check" ]; then
+  checked=()
+  for f in "${files[@]}"; do
+    skip=0
+    for p in "${not_yet[@]}"; do
+      case "$f" in "$p"*) skip=1 ;; esac
+    done
+    [ "$skip" -eq 1 ] || checked+=("$f")
+  done
+  # Parallel over files, a few at a time; --Werror makes each difference an error.
+  printf '%s\0' "${checked[@]}" | xargs -0 -n 8 -P "${JOBS:-6}" clang-format --dry-run --Werror
+  echo "format.sh: ${#checked[@]} files formatted as the tree's style asks;" \
+    "$((${#files[@]} - ${#checked[@]})) not checked yet (not_yet in scripts/format.sh)"
+else
+  printf '%s\0' "${files[@]}" | xargs -0 -n 8 -P "${JOBS:-6}" clang-format -i
+fi
