@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same bytes as the argument text after "--window-id ", and as the
   // variable beside a text that reads it.
-  for (const gribolin::Launch& launch : {gribolin::chooseLaunch("--window-id " + text, std::nullopt),
-                                         gribolin::chooseLaunch("", text)}) {
+  for (const gribolin::Launch& launch :
+       {gribolin::chooseLaunch("--window-id " + text, std::nullopt), gribolin::chooseLaunch("", text)}) {
     if (launch.error.empty()) continue;
     if (launch.error.size() > 600 || launch.error.find('\n') != std::string::npos) std::abort();
     for (char c : launch.error) {

@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const char* const names[] = {"GRIBOLIN_FPS",   "GRIBOLIN_SEED",        "GRIBOLIN_FRAMES",
-                                      "GRIBOLIN_TRACE", "GRIBOLIN_STATS",       "GRIBOLIN_PLAIN_YIELD",
+  static const char* const names[] = {"GRIBOLIN_FPS",          "GRIBOLIN_SEED",  "GRIBOLIN_FRAMES",
+                                      "GRIBOLIN_TRACE",        "GRIBOLIN_STATS", "GRIBOLIN_PLAIN_YIELD",
                                       "GRIBOLIN_PLAIN_DRAWING"};
   const std::string name = names[data[0] % (sizeof names / sizeof names[0])];
   const std::string value(reinterpret_cast<const char*>(data + 1), size - 1);

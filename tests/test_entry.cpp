@@ -101,13 +101,28 @@ TEST(Entry, EachCourseFromTheSettingsAndTheText) {
   };
   const Case cases[] = {
       {"a bad setting", {{"GRIBOLIN_FPS", "fast"}}, "/s", true, 2, "GRIBOLIN_FPS=\"fast\" is not valid", false},
-      {"a trace in a folder that is not there", {{"GRIBOLIN_TRACE", scratch.file("none/trace")}}, "/s", true, 2,
-       "cannot be written", false},
-      {"a trace path that is a folder", {{"GRIBOLIN_TRACE", scratch.file("")}}, "/s", true, 2,
-       "it is a folder, not a regular file", false},
+      {"a trace in a folder that is not there",
+       {{"GRIBOLIN_TRACE", scratch.file("none/trace")}},
+       "/s",
+       true,
+       2,
+       "cannot be written",
+       false},
+      {"a trace path that is a folder",
+       {{"GRIBOLIN_TRACE", scratch.file("")}},
+       "/s",
+       true,
+       2,
+       "it is a folder, not a regular file",
+       false},
       {"a bad window id", {}, "--window-id zzz", true, 2, "--window-id \"zzz\" is not valid", false},
       {"a window id where hosts do not count", {}, "--window-id zzz", false, 0, nullptr, false},
-      {"a bad XSCREENSAVER_WINDOW", {{"XSCREENSAVER_WINDOW", "zzz"}}, "", true, 2, "XSCREENSAVER_WINDOW=\"zzz\"",
+      {"a bad XSCREENSAVER_WINDOW",
+       {{"XSCREENSAVER_WINDOW", "zzz"}},
+       "",
+       true,
+       2,
+       "XSCREENSAVER_WINDOW=\"zzz\"",
        false},
       {"a preview request", {{"GRIBOLIN_TRACE", trace}}, "/p 1234", true, 0, nullptr, false},
       {"the dialog", {{"GRIBOLIN_TRACE", trace}}, "/c", true, 0, nullptr, true},
@@ -191,8 +206,7 @@ TEST(Entry, AFifoOrADeviceIsRefusedWithoutWaiting) {
     start.go();
     EXPECT_EQ(start.status, 2) << c.path;
     ASSERT_EQ(start.told.size(), 1u) << c.path;
-    EXPECT_NE(start.told[0].find("GRIBOLIN_TRACE=\"" + c.path + "\" cannot be written: " + c.says),
-              std::string::npos)
+    EXPECT_NE(start.told[0].find("GRIBOLIN_TRACE=\"" + c.path + "\" cannot be written: " + c.says), std::string::npos)
         << start.told[0];
     EXPECT_FALSE(start.built.has_value()) << c.path;
   }

@@ -287,10 +287,14 @@ TEST(HostedRefusal, BadIdsAndUnknownWindowsEndWithStatus2AndAMessage) {
        hostedIn(0x1234),
        "cannot draw in window 0x1234 (from --window-id): no such window",
        {"host 4660", "end"}},
-      {"a window named with -window-id", chooseLaunch("-window-id 0x1234", std::nullopt),
-       "cannot draw in window 0x1234 (from -window-id): no such window", {"host 4660", "end"}},
-      {"an unknown window from the variable", chooseLaunch("", std::string("0x99")),
-       "window 0x99 (from XSCREENSAVER_WINDOW)", {"host 153", "end"}},
+      {"a window named with -window-id",
+       chooseLaunch("-window-id 0x1234", std::nullopt),
+       "cannot draw in window 0x1234 (from -window-id): no such window",
+       {"host 4660", "end"}},
+      {"an unknown window from the variable",
+       chooseLaunch("", std::string("0x99")),
+       "window 0x99 (from XSCREENSAVER_WINDOW)",
+       {"host 153", "end"}},
   };
   for (const auto& c : cases) {
     SaverRun run(1);

@@ -122,10 +122,10 @@ TEST(Environment, BenchmarkSwitchesAreOneOrZero) {
     std::optional<bool> on;  // nullopt: refused
   };
   const Case cases[] = {
-      {"1", true},        {"0", false},        {"", false},  // empty counts as unset
-      {"yes", std::nullopt}, {"on", std::nullopt}, {"true", std::nullopt}, {"off", std::nullopt},
-      {"2", std::nullopt},   {"01", std::nullopt}, {" 1", std::nullopt},   {"1 ", std::nullopt},
-      {"-1", std::nullopt},
+      {"1", true},           {"0", false},         {"", false},  // empty counts as unset
+      {"yes", std::nullopt}, {"on", std::nullopt}, {"true", std::nullopt},
+      {"off", std::nullopt}, {"2", std::nullopt},  {"01", std::nullopt},
+      {" 1", std::nullopt},  {"1 ", std::nullopt}, {"-1", std::nullopt},
   };
   for (const char* name : {"GRIBOLIN_PLAIN_YIELD", "GRIBOLIN_PLAIN_DRAWING"}) {
     const bool yield = std::string(name) == "GRIBOLIN_PLAIN_YIELD";
@@ -160,18 +160,35 @@ TEST(BadValues, QuotedAtMost80CharactersWithUnprintableBytesEscaped) {
       {"81 characters, cut", eighty + "9", "\"" + eighty + "\"... (81 bytes)"},
       {"100,000 characters, cut", std::string(100000, 'x'), "\"" + std::string(80, 'x') + "\"... (100000 bytes)"},
       {"control characters", "6\n0\t\x1B[2J\x7F\x01", "\"6\\x0A0\\x09\\x1B[2J\\x7F\\x01\""},
-      {"a NUL inside", std::string("6\0" "0", 3), "\"6\\x000\""},
-      {"bytes that are not UTF-8", "\xFF\xFE" "60", "\"\\xFF\\xFE60\""},
+      {"a NUL inside",
+       std::string("6\0"
+                   "0",
+                   3),
+       "\"6\\x000\""},
+      {"bytes that are not UTF-8",
+       "\xFF\xFE"
+       "60",
+       "\"\\xFF\\xFE60\""},
       {"a cut sequence", "60\xC3", "\"60\\xC3\""},
-      {"a sequence broken after two bytes", "\xE2\x82" "A", "\"\\xE2\\x82A\""},
+      {"a sequence broken after two bytes",
+       "\xE2\x82"
+       "A",
+       "\"\\xE2\\x82A\""},
       {"an overlong slash", "\xC0\xAF", "\"\\xC0\\xAF\""},
       {"a surrogate", "\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},
       {"past U+10FFFF", "\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},
       {"UTF-8 text, kept", "caf" + e + " \xF0\x9F\x98\x80", "\"caf" + e + " \xF0\x9F\x98\x80\""},
-      {"a C1 control", "a\xC2\x85" "b", "\"a\\xC2\\x85b\""},
-      {"a mark that reverses the text", "\xE2\x80\xAE" "06", "\"\\xE2\\x80\\xAE06\""},
+      {"a C1 control",
+       "a\xC2\x85"
+       "b",
+       "\"a\\xC2\\x85b\""},
+      {"a mark that reverses the text",
+       "\xE2\x80\xAE"
+       "06",
+       "\"\\xE2\\x80\\xAE06\""},
       {"characters counted, not bytes", eightyOneAccents, "\"" + eightyOneAccents.substr(0, 160) + "\"... (162 bytes)"},
-      {"100 bad bytes: 80 shown", std::string(100, '\xFF'), [] {
+      {"100 bad bytes: 80 shown", std::string(100, '\xFF'),
+       [] {
          std::string q = "\"";
          for (int n = 0; n < 80; ++n) q += "\\xFF";
          return q + "\"... (100 bytes)";
@@ -185,8 +202,8 @@ TEST(BadValues, EveryMessageAboutAValueQuotesItSo) {
   const std::string quoted = quotedValue(value);
   ASSERT_LT(quoted.size(), 120u) << "the quoting itself is bounded";
   std::vector<std::pair<std::string, std::string>> messages;
-  for (const char* name : {"GRIBOLIN_FPS", "GRIBOLIN_SEED", "GRIBOLIN_FRAMES", "GRIBOLIN_STATS",
-                           "GRIBOLIN_PLAIN_YIELD", "GRIBOLIN_PLAIN_DRAWING"}) {
+  for (const char* name : {"GRIBOLIN_FPS", "GRIBOLIN_SEED", "GRIBOLIN_FRAMES", "GRIBOLIN_STATS", "GRIBOLIN_PLAIN_YIELD",
+                           "GRIBOLIN_PLAIN_DRAWING"}) {
     messages.emplace_back(std::string(name) + "=" + quoted, withOne(name, value).error);
   }
   messages.emplace_back("XSCREENSAVER_WINDOW=" + quoted, chooseLaunch("", value).error);
@@ -196,8 +213,8 @@ TEST(BadValues, EveryMessageAboutAValueQuotesItSo) {
     EXPECT_NE(message.find(expected), std::string::npos) << message.substr(0, 300);
     EXPECT_LT(message.size(), 300u) << expected;
     for (char c : message) {
-      ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << expected << ": only printable ASCII, found byte "
-                                           << static_cast<int>(static_cast<unsigned char>(c));
+      ASSERT_TRUE(c >= 0x20 && c <= 0x7E)
+          << expected << ": only printable ASCII, found byte " << static_cast<int>(static_cast<unsigned char>(c));
     }
   }
 }
