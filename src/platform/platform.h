@@ -72,9 +72,9 @@ enum class EventName : std::uint8_t {
   Timer,
   Change,
   // The system or a screen-saver host asks the program to end (on Linux:
-  // SIGTERM or SIGINT).  Raised on each loaded form; a platform without such
-  // requests never raises it, and one that no form handles takes the
-  // platform's own way of ending.
+  // SIGTERM, SIGINT or SIGHUP).  Raised on each loaded form; a platform
+  // without such requests never raises it, and one that no form handles
+  // takes the platform's own way of ending.
   QueryUnload,
 };
 const char* eventNameText(EventName e);

@@ -49,16 +49,28 @@ wait_end "$dialog"
 status=$?
 check "SIGTERM to the settings dialog kills it as usual (status $status)" test "$status" = 143
 
-# Run mode handles it: the saver ends as on a key, putting back what it changed.
-QT_QPA_PLATFORM=offscreen GRIBOLIN_TRACE="$scratch/runterm" "$program" /s >/dev/null 2>&1 &
+# Run mode handles them: the saver ends as on a key, putting back what it
+# changed.  SIGHUP is what a closed terminal or a logout sends.
+for signal in TERM HUP; do
+  QT_QPA_PLATFORM=offscreen GRIBOLIN_TRACE="$scratch/run$signal" "$program" /s >/dev/null 2>&1 &
+  saver=$!
+  for _ in $(seq 100); do grep -q '^pixel ' "$scratch/run$signal" 2>/dev/null && break; sleep 0.1; done
+  kill -"$signal" "$saver"
+  wait_end "$saver"
+  status=$?
+  check "SIG$signal ends run mode with status 0 ($status)" test "$status" = 0
+  check "SIG$signal: through EndSaver, the cursor shown and the setting put back" \
+    test "$(tail -n 4 "$scratch/run$signal" | tr '\n' ' ')" = "event Form1 QueryUnload cursor 1 saver 1 end "
+done
+# Started with hang-ups ignored, as nohup starts it, it keeps ignoring them.
+(trap '' HUP && QT_QPA_PLATFORM=offscreen GRIBOLIN_TRACE="$scratch/nohup" exec "$program" /s >/dev/null 2>&1) &
 saver=$!
-for _ in $(seq 100); do grep -q '^pixel ' "$scratch/runterm" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^pixel ' "$scratch/nohup" 2>/dev/null && break; sleep 0.1; done
+kill -HUP "$saver"
+sleep 0.3
+check "under nohup a SIGHUP leaves it running" kill -0 "$saver"
 kill -TERM "$saver"
 wait_end "$saver"
-status=$?
-check "SIGTERM ends run mode with status 0 ($status)" test "$status" = 0
-check "through EndSaver: the cursor shown and the setting put back" \
-  test "$(tail -n 4 "$scratch/runterm" | tr '\n' ' ')" = "event Form1 QueryUnload cursor 1 saver 1 end "
 
 # ---- A real X server and a stand-in host ----
 # Xvfb picks a free display itself and says which, so tests can run side by side.

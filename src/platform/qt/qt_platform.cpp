@@ -311,10 +311,12 @@ class DialogScrollBar final : public QScrollBar {
   }
 };
 
-// SIGTERM and SIGINT, as hosts and terminals send them, come in through a
-// pipe: the handler only writes the signal's number, and the event loop
-// reads it and raises QueryUnload, so the program ends in its own code.
+// SIGTERM and SIGINT, as hosts and terminals send them, and SIGHUP, as a
+// closed terminal or a logout sends it, come in through a pipe: the handler
+// only writes the signal's number, and the event loop reads it and raises
+// QueryUnload, so the program ends in its own code.
 int endSignalPipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onEndSignal(int signal) {
   const unsigned char number = static_cast<unsigned char>(signal);
@@ -436,15 +438,23 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : kEndSignals) {
+      struct sigaction before {};
+      sigaction(signal, nullptr, &before);
+      // Started under nohup, the program goes on ignoring a hang-up, as asked.
+      if (signal == SIGHUP && before.sa_handler == SIG_IGN) continue;
+      sigaction(signal, &action, nullptr);
+    }
   }
 }
 
 QtPlatform::~QtPlatform() {
   if (d_->endSignals) {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (int signal : kEndSignals) {
+      struct sigaction now {};
+      sigaction(signal, nullptr, &now);
+      if (now.sa_handler == onEndSignal) std::signal(signal, SIG_DFL);
+    }
     d_->endSignals.reset();
     ::close(endSignalPipe[0]);
     ::close(endSignalPipe[1]);

@@ -23,8 +23,9 @@
 //  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced atomically
 //  [x] UseHostWindow on X11: Form1 as a child window filling the host's
 //      window, which is then the screen of ScreenMetrics, following its size
-//  [x] SIGTERM and SIGINT raise QueryUnload on the loaded forms (through a
-//      pipe, inside the event dispatch); unhandled, they end the process
+//  [x] SIGTERM, SIGINT and SIGHUP raise QueryUnload on the loaded forms
+//      (through a pipe, inside the event dispatch); unhandled, they end the
+//      process; a SIGHUP ignored at start (nohup) stays ignored
 // Limits:
 //  - Wayland has no global "stays on top" or screen-saver suspension for a
 //    client; there the D-Bus inhibit is what keeps the desktop's saver away.
