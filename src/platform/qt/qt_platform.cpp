@@ -233,6 +233,11 @@ class FormWidget final : public QWidget {
     if (id_ == Obj::Form1) ensureBacking();
   }
   void keyPressEvent(QKeyEvent* e) override { relay_.key(id_, e); }
+  // Qt would take Tab and Shift+Tab to move the focus before they reach
+  // keyPressEvent; in the saver window, holders included (they ask their
+  // window), they are keys like any other.  The dialog keeps them for moving
+  // between its controls.
+  bool focusNextPrevChild(bool next) override { return id_ != Obj::Form1 && QWidget::focusNextPrevChild(next); }
   // Neither form has a way to close but its own: a close asked for by the
   // window manager would only hide it and leave the program running unseen.
   void closeEvent(QCloseEvent* e) override { e->ignore(); }
