@@ -163,6 +163,17 @@ xdotool windowsize "$host" 360 240
 check "after the host shrinks its window, the screen size read follows" \
   wait_for_lines "$scratch/trace" 1 "^metrics $((360 * ${tpp%.*})) $((240 * ${tpp%.*})) "
 check "and the saver window fills it again ($(form_size))" test "$(form_size)" = 360x240
+# Grown past its first size, the window gets stars in the new band too.
+xdotool windowsize "$host" 720 450
+check "after the host grows its window, the screen size read follows" \
+  wait_for_lines "$scratch/trace" 1 "^metrics $((720 * ${tpp%.*})) $((450 * ${tpp%.*})) "
+# Stars plotted since then right of or below the first 480 x 300 pixels.
+in_band() {
+  awk -v m="^metrics $((720 * ${tpp%.*})) " '$0 ~ m {grown = 1} grown && /^pixel / && ($2 > 480 || $3 > 300) {n++}
+    END {exit !(n >= 20)}' "$scratch/trace"
+}
+for _ in $(seq 100); do in_band && break; sleep 0.1; done
+check "stars are plotted in the band the window grew by" in_band
 xdotool windowsize "$host" 480 300
 
 start=$(date +%s%N)
