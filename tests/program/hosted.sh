@@ -2,10 +2,11 @@
 # Hosted mode on a real X server (Xvfb): gribolin draws in a window that a
 # stand-in host made, as XScreenSaver, xsecurelock and MATE's saver have it
 # do, and ends when the host sends SIGTERM.
-#   hosted.sh GRIBOLIN TEST_HOST BUILD_DIR
+#   hosted.sh GRIBOLIN TEST_HOST BUILD_DIR TEST_POKE
 program=$1
 host_program=$2
 build=$3
+poke=$4
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
@@ -93,6 +94,21 @@ check "the stand-in host made its window ($host)" test -n "$host"
 check "a window the X server does not know: status 2" \
   test "$(status_of "$program" --window-id 0x7ffff0)" = 2
 check "and the message names it" grep -qF "cannot draw in window 0x7ffff0 (from --window-id): the X server knows no window 0x7ffff0" "$scratch/err"
+# Ids that name something other than a window one can draw in.
+for kind in pixmap input-only; do
+  "$poke" "$kind" >"$scratch/$kind.id" &
+  pids="$pids $!"
+  for _ in $(seq 50); do [ -s "$scratch/$kind.id" ] && break; sleep 0.1; done
+done
+pixmap=$(cat "$scratch/pixmap.id")
+input_only=$(cat "$scratch/input-only.id")
+while IFS='|' read -r what id says; do
+  check "$what ($id): status 2" test "$(status_of timeout 20 "$program" --window-id "$id")" = 2
+  check "$what: the message says why" grep -qF "cannot draw in window $id (from --window-id): $says" "$scratch/err"
+done <<EOF
+a pixmap's id|$pixmap|the X server knows no window $pixmap
+an input-only window|$input_only|window $input_only is an input-only window, which nothing can be drawn in
+EOF
 
 # Waits until file $1 holds at least $2 lines matching $3 (at most 20 s).
 wait_for_lines() {
