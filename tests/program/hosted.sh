@@ -254,4 +254,35 @@ if cmake --install "$build" --prefix "$scratch/usr" >/dev/null; then
 else
   check "cmake --install into a scratch folder" false
 fi
+
+# ---- A host's window that goes away: the saver ends at once, cleanly ----
+# Each case in a host window of its own, which it then loses: destroyed by
+# another client, destroyed with its process, or the saver's own window in
+# it destroyed.
+while IFS='|' read -r what how; do
+  rm -f "$scratch/gone.id" "$scratch/gone"
+  "$host_program" 400 250 200 150 "$backdrop" >"$scratch/gone.id" &
+  gone_host=$!
+  pids="$pids $gone_host"
+  for _ in $(seq 50); do [ -s "$scratch/gone.id" ] && break; sleep 0.1; done
+  gone=$(cat "$scratch/gone.id")
+  GRIBOLIN_TRACE="$scratch/gone" "$program" --window-id "$gone" >"$scratch/gone.out" 2>"$scratch/gone.err" &
+  saver=$!
+  pids="$pids $saver"
+  wait_for_lines "$scratch/gone" 100 '^pixel '
+  saver_window=$(xwininfo -children -id "$gone" | awk '/"Form1"/{print $1}')
+  eval "$how"
+  wait_end "$saver"
+  status=$?
+  check "$what: the saver ends with status 0 ($status)" test "$status" = 0
+  check "$what: through QueryUnload and the program's own end" \
+    test "$(tail -n 2 "$scratch/gone" | tr '\n' ' ')" = "event Form1 QueryUnload end "
+  check "$what: and says nothing ($(head -c 200 "$scratch/gone.err"))" test ! -s "$scratch/gone.err"
+  kill "$gone_host" 2>/dev/null
+  wait "$gone_host" 2>/dev/null
+done <<'EOF'
+the host's window destroyed|xdotool windowclose "$gone"
+the host's process killed|kill -KILL "$gone_host"
+the saver's own window destroyed|xdotool windowclose "$saver_window"
+EOF
 finish

@@ -54,6 +54,7 @@
 #include "platform/qt/x11_host.h"
 #include "platform/qt/event_gate.h"
 #include "platform/qt/x11_suspend.h"
+#include "platform/qt/x11_window_watch.h"
 
 static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
 
@@ -76,6 +77,8 @@ int toPixels(float twips, float tpp) { return static_cast<int>(std::nearbyint(tw
 class EventRelay {
  public:
   EventSink* sink = nullptr;
+  // A form's window was closed from outside or is gone (see formGone).
+  std::function<void(Obj)> gone;
   bool deliver(Obj obj, EventName name, float x = 0, float y = 0) {
     if (sink == nullptr || !sink->handles(obj, name)) return false;
     sink->handle(Event{obj, name, x, y});
@@ -238,9 +241,12 @@ class FormWidget final : public QWidget {
   // window), they are keys like any other.  The dialog keeps them for moving
   // between its controls.
   bool focusNextPrevChild(bool next) override { return id_ != Obj::Form1 && QWidget::focusNextPrevChild(next); }
-  // Neither form has a way to close but its own: a close asked for by the
-  // window manager would only hide it and leave the program running unseen.
-  void closeEvent(QCloseEvent* e) override { e->ignore(); }
+  // A close asked for by the window manager is not left to Qt, which would
+  // only hide the window and leave the program running unseen.
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (relay_.gone) relay_.gone(id_);
+  }
   void mousePressEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseDown, e); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     relay_.mouse(id_, EventName::MouseUp, e);
@@ -403,6 +409,8 @@ struct QtPlatform::State {
   std::unique_ptr<QWindow> host;
   QSize hostSize;
   std::unique_ptr<HostResizeFilter> hostFilter;
+  // On X11: our windows, and the host's, destroyed or withdrawn from outside.
+  std::unique_ptr<X11WindowWatch> windowWatch;
 
   HolderWidget* holder(Obj o) { return isHolder(o) ? holders[holderIndex(o)] : nullptr; }
   FormWidget* form(Obj o) {
@@ -433,6 +441,21 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
   d_->pacer.setSingleShot(true);
   d_->pacer.setTimerType(Qt::PreciseTimer);
   d_->clock.start();
+  d_->relay.gone = [this](Obj form) { formGone(form); };
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+      x11 != nullptr && QGuiApplication::platformName() == "xcb") {
+    d_->windowWatch = std::make_unique<X11WindowWatch>(
+        x11->connection(),
+        [this](std::uint32_t window) -> std::optional<X11WindowWatch::Shown> {
+          for (auto& [obj, w] : d_->forms) {
+            if (!w->isVisible() || w->internalWinId() != window) continue;
+            return X11WindowWatch::Shown{obj, w->windowHandle() != nullptr && w->windowHandle()->parent() == nullptr};
+          }
+          return std::nullopt;
+        },
+        [this](Obj form) { formGone(form); });
+    QCoreApplication::instance()->installNativeEventFilter(d_->windowWatch.get());
+  }
   // GRIBOLIN_PLAIN_YIELD is for the benchmarks only: it makes every yield a
   // full pass, as a plain Qt event loop would, so the two can be compared.
   if (!qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_YIELD")) d_->gate.arm();
@@ -468,6 +491,7 @@ QtPlatform::~QtPlatform() {
   for (auto& [obj, w] : d_->forms) delete w;
   d_->forms.clear();
   if (d_->hostFilter) QCoreApplication::instance()->removeNativeEventFilter(d_->hostFilter.get());
+  if (d_->windowWatch) QCoreApplication::instance()->removeNativeEventFilter(d_->windowWatch.get());
   if (d_->inhibited) d_->setScreenSaverInhibited(false);
   if (d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
 }
@@ -518,7 +542,17 @@ IoResult QtPlatform::UseHostWindow(std::uint64_t id) {
   d_->hostFilter = std::make_unique<HostResizeFilter>(static_cast<std::uint32_t>(id),
                                                       [this](QSize s) { d_->followHost(s); });
   QCoreApplication::instance()->installNativeEventFilter(d_->hostFilter.get());
+  if (d_->windowWatch) d_->windowWatch->watchHost(static_cast<std::uint32_t>(id));
   return {};
+}
+
+// A form's window was closed, withdrawn or destroyed from outside, or the
+// host's window it drew in is gone.  As when the system asks the program to
+// end, the form is asked first; unasked, it unloads as a closed form does,
+// and the program ends with its last window.
+void QtPlatform::formGone(Obj form) {
+  if (d_->form(form) == nullptr) return;
+  if (!d_->relay.deliver(form, EventName::QueryUnload)) Unload(form);
 }
 
 // The host's window has a new size: the saver window fills it again, and
