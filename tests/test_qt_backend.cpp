@@ -179,6 +179,14 @@ TEST(QtSaverWindow, TabAndShiftTabEndItWhereverTheFocusIs) {
   }
 }
 
+// A close from the window system ends the saver as a signal does, through
+// QueryUnload and EndSaver, rather than leaving it hidden and running.
+TEST(QtSaverWindow, AWindowSystemCloseEndsIt) {
+  Saver saver;
+  EXPECT_TRUE(saver.ends([] { widget(Obj::Form1)->windowHandle()->close(); }));
+  EXPECT_TRUE(widget(Obj::Form1)->isVisible()) << "ended by the program, not hidden by Qt";
+}
+
 TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);

@@ -5,6 +5,8 @@
 //   gribolin_test_poke input-only    makes an input-only window, prints its id, keeps it
 //   gribolin_test_poke delete ID     asks window ID to close, as a window manager's
 //                                    close does (WM_DELETE_WINDOW), and exits
+//   gribolin_test_poke iconify ID    iconifies window ID as a window manager does
+//                                    (WM_STATE IconicState, then unmapped), and exits
 //
 // The first two keep what they made until they are ended, since the server
 // frees a client's resources when it goes.
@@ -30,9 +32,9 @@ namespace {
 
 int main(int argc, char** argv) {
   const bool made = argc == 2 && (std::strcmp(argv[1], "pixmap") == 0 || std::strcmp(argv[1], "input-only") == 0);
-  const bool asked = argc == 3 && std::strcmp(argv[1], "delete") == 0;
+  const bool asked = argc == 3 && (std::strcmp(argv[1], "delete") == 0 || std::strcmp(argv[1], "iconify") == 0);
   if (!made && !asked) {
-    std::fprintf(stderr, "usage: %s pixmap | input-only | delete WINDOW\n", argv[0]);
+    std::fprintf(stderr, "usage: %s pixmap | input-only | delete WINDOW | iconify WINDOW\n", argv[0]);
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -51,6 +53,16 @@ int main(int argc, char** argv) {
     keep(display, window);
   }
   const Window window = std::strtoul(argv[2], nullptr, 0);
+  if (std::strcmp(argv[1], "iconify") == 0) {
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const long iconic[2] = {3, 0};  // IconicState, no icon window
+    XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(iconic), 2);
+    XUnmapWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+  }
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
