@@ -38,7 +38,7 @@ HostWindowSize watchHostWindow(xcb_connection_t* connection, std::uint32_t id) {
     return size;
   }
   // Checked, so that a window gone in between is seen here: once this
-  // succeeds, its end comes as a notice (hostWindowDestroyed).
+  // succeeds, its end comes as a notice (see x11_window_watch.h).
   error = xcb_request_check(connection, xcb_change_window_attributes_checked(connection, id, XCB_CW_EVENT_MASK, &mask));
   xcb_get_geometry_reply_t* geometry =
       error == nullptr ? xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), &error) : nullptr;
