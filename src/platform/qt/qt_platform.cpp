@@ -432,6 +432,7 @@ struct QtPlatform::State {
   void setScreenSaverInhibited(bool on);
   void takeEndSignals();
   void followHost(QSize size);
+  std::optional<X11WindowWatch::Shown> shownIn(std::uint32_t window);
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
@@ -445,14 +446,7 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
   if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
       x11 != nullptr && QGuiApplication::platformName() == "xcb") {
     d_->windowWatch = std::make_unique<X11WindowWatch>(
-        x11->connection(),
-        [this](std::uint32_t window) -> std::optional<X11WindowWatch::Shown> {
-          for (auto& [obj, w] : d_->forms) {
-            if (!w->isVisible() || w->internalWinId() != window) continue;
-            return X11WindowWatch::Shown{obj, w->windowHandle() != nullptr && w->windowHandle()->parent() == nullptr};
-          }
-          return std::nullopt;
-        },
+        x11->connection(), [this](std::uint32_t window) { return d_->shownIn(window); },
         [this](Obj form) { formGone(form); });
     QCoreApplication::instance()->installNativeEventFilter(d_->windowWatch.get());
   }
@@ -553,6 +547,16 @@ IoResult QtPlatform::UseHostWindow(std::uint64_t id) {
 void QtPlatform::formGone(Obj form) {
   if (d_->form(form) == nullptr) return;
   if (!d_->relay.deliver(form, EventName::QueryUnload)) Unload(form);
+}
+
+// The form shown in native window `window`.  A form the program hid, or
+// whose window Qt has made again, is in no window the X server reports on.
+std::optional<X11WindowWatch::Shown> QtPlatform::State::shownIn(std::uint32_t window) {
+  for (auto& [obj, w] : forms) {
+    if (!w->isVisible() || w->internalWinId() != window) continue;
+    return X11WindowWatch::Shown{obj, w->windowHandle() != nullptr && w->windowHandle()->parent() == nullptr};
+  }
+  return std::nullopt;
 }
 
 // The host's window has a new size: the saver window fills it again, and
