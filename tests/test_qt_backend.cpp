@@ -150,6 +150,41 @@ TEST(QtSaverWindow, KeysAndButtonsEndThePointerAcrossAHolderDoesNot) {
   }
 }
 
+// Qt takes Tab and Shift+Tab for moving the focus before a widget sees them
+// as keys; in the saver they are keys like any other.
+TEST(QtSaverWindow, TabAndShiftTabEndItWhereverTheFocusIs) {
+  struct Case {
+    const char* what;
+    Obj focused;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {
+      {"Tab to the window", Obj::Form1, Qt::Key_Tab, Qt::NoModifier},
+      {"Tab to a focused holder", Obj::foto2, Qt::Key_Tab, Qt::NoModifier},
+      {"Shift+Tab to the window", Obj::Form1, Qt::Key_Backtab, Qt::ShiftModifier},
+      {"Shift+Tab to a focused holder", Obj::foto5, Qt::Key_Backtab, Qt::ShiftModifier},
+      {"Tab with Shift to a focused holder", Obj::foto0, Qt::Key_Tab, Qt::ShiftModifier},
+  };
+  for (const Case& c : cases) {
+    Saver saver;
+    QWidget* target = widget(c.focused);
+    target->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(target->hasFocus()) << c.what << ": it can take the focus";
+    EXPECT_TRUE(saver.ends([&] { QTest::keyClick(target, c.key, c.modifiers); })) << c.what;
+    EXPECT_TRUE(target->hasFocus()) << c.what << ": the focus stayed";
+  }
+}
+
+// A close from the window system ends the saver as a signal does, through
+// QueryUnload and EndSaver, rather than leaving it hidden and running.
+TEST(QtSaverWindow, AWindowSystemCloseEndsIt) {
+  Saver saver;
+  EXPECT_TRUE(saver.ends([] { widget(Obj::Form1)->windowHandle()->close(); }));
+  EXPECT_TRUE(widget(Obj::Form1)->isVisible()) << "ended by the program, not hidden by Qt";
+}
+
 TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);

@@ -282,6 +282,18 @@ TEST(QtDialog, EnterReturnOrSpaceOnTheFocusedButtonWrites50) {
   }
 }
 
+// Closed from outside (a window manager's close, Alt+F4 in most): the dialog
+// goes and writes nothing, as when it is closed from its control menu.
+TEST(QtDialog, AWindowSystemCloseUnloadsItWithoutWriting) {
+  Dialog d;
+  ASSERT_TRUE(d.ready());
+  // Through the platform window, as a close from the window system comes.
+  d.window()->close();
+  EXPECT_TRUE(Dialog::unloaded());
+  EXPECT_FALSE(QFile::exists(d.settingsFile())) << "nothing written";
+  EXPECT_EQ(startingWith(d.lines(), {"file", "event command1"}).size(), 0u);
+}
+
 // Tab order: the button, then the bar.  Alt+M goes to the bar (the control
 // after the frame), Alt+O presses the button, the arrow and paging keys move
 // the bar as they move a Windows scroll bar.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/palette.h"
 #include "scene/stars.h"
 #include "scene_fixture.h"
@@ -51,6 +53,56 @@ TEST_F(Stars, TenPlotsPickStarsOneTo999AndRoundHalvesToEven) {
     EXPECT_EQ(pixels[i + 1], "pixel 0 641 0") << "star 999, the highest pick, in black";
   }
   EXPECT_EQ(fake().yields, 0) << "the star stage does not yield";
+}
+
+// A host that resizes its window changes the screen under a field made for
+// the old size: the field is spread over the new one, with no number drawn
+// and no call made for it, so the run's trace only differs in the pixels.
+TEST_F(Stars, AFieldFollowsTheScreenToANewSizeInProportion) {
+  struct Case {
+    const char* what;
+    int width, height;  // the new screen, pixels (the field was made for 640 x 480)
+  };
+  const Case cases[] = {
+      {"the same size: untouched", 640, 480},
+      {"grown both ways", 960, 720},
+      {"grown across only", 1280, 480},
+      {"shrunk", 320, 200},
+  };
+  for (const Case& c : cases) {
+    SceneState made;
+    Scene onOld{platform(), made, nullptr};
+    fake().setScreen(640, 480);
+    for (int n = 1; n <= 1000; ++n) generateStar(onOld, n);
+    state = made;
+    fake().setScreen(c.width, c.height);
+    lines();
+    for (int frame = 0; frame < 200; ++frame) starStage(scene);
+    const auto calls = lines();
+    EXPECT_EQ(only(calls, {"rnd"}).size(), 200u * 20u) << c.what << ": no number drawn for it";
+    EXPECT_EQ(calls.size(), 200u * 40u) << c.what << ": no call made for it";
+    const float across = static_cast<float>(c.width) / 640.0f, down = static_cast<float>(c.height) / 480.0f;
+    for (int n = 1; n <= 1000; ++n) {
+      EXPECT_FLOAT_EQ(state.stars[1][n], 1.0f + (made.stars[1][n] - 1.0f) * across) << c.what << " star " << n;
+      EXPECT_FLOAT_EQ(state.stars[2][n], 1.0f + (made.stars[2][n] - 1.0f) * down) << c.what << " star " << n;
+    }
+    // Plotted pixels cover the new screen: at least one in each outer
+    // quarter, none beyond it (a position just past the screen gives its width).
+    int right = 0, bottom = 0, outside = 0;
+    for (const std::string& line : only(calls, {"pixel"})) {
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "pixel %d %d", &x, &y), 2) << line;
+      if (x > c.width * 3 / 4) ++right;
+      if (y > c.height * 3 / 4) ++bottom;
+      if (x > c.width || y > c.height) ++outside;
+    }
+    EXPECT_GT(right, 0) << c.what;
+    EXPECT_GT(bottom, 0) << c.what;
+    EXPECT_EQ(outside, 0) << c.what;
+    if (c.width == 640 && c.height == 480) {
+      for (int n = 1; n <= 1000; ++n) EXPECT_EQ(state.stars[1][n], made.stars[1][n]) << "bit for bit, star " << n;
+    }
+  }
 }
 
 }  // namespace

@@ -72,9 +72,12 @@ enum class EventName : std::uint8_t {
   Timer,
   Change,
   // The system or a screen-saver host asks the program to end (on Linux:
-  // SIGTERM or SIGINT).  Raised on each loaded form; a platform without such
-  // requests never raises it, and one that no form handles takes the
-  // platform's own way of ending.
+  // SIGTERM, SIGINT or SIGHUP), raised on each loaded form; or a form's
+  // window is closed or gone by someone else's doing (on Linux: a window
+  // manager's close, a window destroyed or withdrawn by another client, the
+  // host's window destroyed), raised on that form.  A platform without such
+  // requests never raises it; one that no form handles takes the platform's
+  // own way: the signal's default action, or the form unloads.
   QueryUnload,
 };
 const char* eventNameText(EventName e);

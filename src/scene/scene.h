@@ -15,6 +15,7 @@ namespace gribolin {
 struct SceneState {
   float vel[3][7] = {};        // vel[axis][sprite]: axis 0 across, 1 down
   float stars[3][1001] = {};   // stars[1][n] = x, stars[2][n] = y, n = 1..1000
+  float starField[3] = {};     // 1: width, 2: height of the screen the stars cover (twips); 0: not known yet
   float msgState[4] = {};      // 1: x, 2: y, 3: phrase index
   float wrapTarget[3] = {};    // 0: left, 1: top of a wrap's landing place
   std::int16_t frameSlot = 0;  // the holder whose picture changes this frame

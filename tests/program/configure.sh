@@ -3,6 +3,7 @@
 # the small centred dialog, the file its Ok button writes, the status the
 # program ends with, and what a settings file that cannot be replaced gives.
 program=$1
+poke=$2
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
@@ -90,4 +91,32 @@ ended
 check "the program ends with status 1 (got $status)" test "$status" = 1
 check "the file is as it was" cmp -s "$file" "$scratch/before"
 check "no stray file is left" test "$(ls -A "$XDG_CONFIG_HOME")" = gribolin.ini
+
+# 4. The dialog's window gone by someone else's doing: closed as a window
+# manager closes it, destroyed by another client, or unmapped by one.  The
+# program ends with status 0 and the file is as it was.
+chmod 644 "$file"
+while IFS='|' read -r what how; do
+  open_dialog gone
+  eval "$how"
+  ended
+  check "$what: the program ends with status 0 (got $status)" test "$status" = 0
+  check "$what: the file is as it was" cmp -s "$file" "$scratch/before"
+  check "$what: nothing else is in the folder" test "$(ls -A "$XDG_CONFIG_HOME")" = gribolin.ini
+  check "$what: nothing was written" bash -c "! grep -q '^file ' '$scratch/gone'"
+  check "$what: and nothing said ($(head -c 200 "$scratch/gone.err"))" test ! -s "$scratch/gone.err"
+done <<'EOF'
+closed by the window manager|"$poke" delete "$window"
+destroyed by another client|xdotool windowclose "$window"
+unmapped by another client|xdotool windowunmap "$window"
+EOF
+
+# 5. Iconified by a window manager it is not gone: mapped again, its Ok
+# button still writes the file.
+open_dialog iconified
+"$poke" iconify "$window"
+xdotool windowmap --sync "$window" windowfocus --sync "$window" key Return
+ended
+check "iconified and shown again, Return still ends it with status 0 (got $status)" test "$status" = 0
+check "and the file was written" grep -q '^file close' "$scratch/iconified"
 finish

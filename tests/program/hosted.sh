@@ -2,10 +2,11 @@
 # Hosted mode on a real X server (Xvfb): gribolin draws in a window that a
 # stand-in host made, as XScreenSaver, xsecurelock and MATE's saver have it
 # do, and ends when the host sends SIGTERM.
-#   hosted.sh GRIBOLIN TEST_HOST BUILD_DIR
+#   hosted.sh GRIBOLIN TEST_HOST BUILD_DIR TEST_POKE
 program=$1
 host_program=$2
 build=$3
+poke=$4
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
@@ -49,16 +50,28 @@ wait_end "$dialog"
 status=$?
 check "SIGTERM to the settings dialog kills it as usual (status $status)" test "$status" = 143
 
-# Run mode handles it: the saver ends as on a key, putting back what it changed.
-QT_QPA_PLATFORM=offscreen GRIBOLIN_TRACE="$scratch/runterm" "$program" /s >/dev/null 2>&1 &
+# Run mode handles them: the saver ends as on a key, putting back what it
+# changed.  SIGHUP is what a closed terminal or a logout sends.
+for signal in TERM HUP; do
+  QT_QPA_PLATFORM=offscreen GRIBOLIN_TRACE="$scratch/run$signal" "$program" /s >/dev/null 2>&1 &
+  saver=$!
+  for _ in $(seq 100); do grep -q '^pixel ' "$scratch/run$signal" 2>/dev/null && break; sleep 0.1; done
+  kill -"$signal" "$saver"
+  wait_end "$saver"
+  status=$?
+  check "SIG$signal ends run mode with status 0 ($status)" test "$status" = 0
+  check "SIG$signal: through EndSaver, the cursor shown and the setting put back" \
+    test "$(tail -n 4 "$scratch/run$signal" | tr '\n' ' ')" = "event Form1 QueryUnload cursor 1 saver 1 end "
+done
+# Started with hang-ups ignored, as nohup starts it, it keeps ignoring them.
+(trap '' HUP && QT_QPA_PLATFORM=offscreen GRIBOLIN_TRACE="$scratch/nohup" exec "$program" /s >/dev/null 2>&1) &
 saver=$!
-for _ in $(seq 100); do grep -q '^pixel ' "$scratch/runterm" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do grep -q '^pixel ' "$scratch/nohup" 2>/dev/null && break; sleep 0.1; done
+kill -HUP "$saver"
+sleep 0.3
+check "under nohup a SIGHUP leaves it running" kill -0 "$saver"
 kill -TERM "$saver"
 wait_end "$saver"
-status=$?
-check "SIGTERM ends run mode with status 0 ($status)" test "$status" = 0
-check "through EndSaver: the cursor shown and the setting put back" \
-  test "$(tail -n 4 "$scratch/runterm" | tr '\n' ' ')" = "event Form1 QueryUnload cursor 1 saver 1 end "
 
 # ---- A real X server and a stand-in host ----
 # Xvfb picks a free display itself and says which, so tests can run side by side.
@@ -81,6 +94,21 @@ check "the stand-in host made its window ($host)" test -n "$host"
 check "a window the X server does not know: status 2" \
   test "$(status_of "$program" --window-id 0x7ffff0)" = 2
 check "and the message names it" grep -qF "cannot draw in window 0x7ffff0 (from --window-id): the X server knows no window 0x7ffff0" "$scratch/err"
+# Ids that name something other than a window one can draw in.
+for kind in pixmap input-only; do
+  "$poke" "$kind" >"$scratch/$kind.id" &
+  pids="$pids $!"
+  for _ in $(seq 50); do [ -s "$scratch/$kind.id" ] && break; sleep 0.1; done
+done
+pixmap=$(cat "$scratch/pixmap.id")
+input_only=$(cat "$scratch/input-only.id")
+while IFS='|' read -r what id says; do
+  check "$what ($id): status 2" test "$(status_of timeout 20 "$program" --window-id "$id")" = 2
+  check "$what: the message says why" grep -qF "cannot draw in window $id (from --window-id): $says" "$scratch/err"
+done <<EOF
+a pixmap's id|$pixmap|the X server knows no window $pixmap
+an input-only window|$input_only|window $input_only is an input-only window, which nothing can be drawn in
+EOF
 
 # Waits until file $1 holds at least $2 lines matching $3 (at most 20 s).
 wait_for_lines() {
@@ -151,6 +179,17 @@ xdotool windowsize "$host" 360 240
 check "after the host shrinks its window, the screen size read follows" \
   wait_for_lines "$scratch/trace" 1 "^metrics $((360 * ${tpp%.*})) $((240 * ${tpp%.*})) "
 check "and the saver window fills it again ($(form_size))" test "$(form_size)" = 360x240
+# Grown past its first size, the window gets stars in the new band too.
+xdotool windowsize "$host" 720 450
+check "after the host grows its window, the screen size read follows" \
+  wait_for_lines "$scratch/trace" 1 "^metrics $((720 * ${tpp%.*})) $((450 * ${tpp%.*})) "
+# Stars plotted since then right of or below the first 480 x 300 pixels.
+in_band() {
+  awk -v m="^metrics $((720 * ${tpp%.*})) " '$0 ~ m {grown = 1} grown && /^pixel / && ($2 > 480 || $3 > 300) {n++}
+    END {exit !(n >= 20)}' "$scratch/trace"
+}
+for _ in $(seq 100); do in_band && break; sleep 0.1; done
+check "stars are plotted in the band the window grew by" in_band
 xdotool windowsize "$host" 480 300
 
 start=$(date +%s%N)
@@ -215,4 +254,35 @@ if cmake --install "$build" --prefix "$scratch/usr" >/dev/null; then
 else
   check "cmake --install into a scratch folder" false
 fi
+
+# ---- A host's window that goes away: the saver ends at once, cleanly ----
+# Each case in a host window of its own, which it then loses: destroyed by
+# another client, destroyed with its process, or the saver's own window in
+# it destroyed.
+while IFS='|' read -r what how; do
+  rm -f "$scratch/gone.id" "$scratch/gone"
+  "$host_program" 400 250 200 150 "$backdrop" >"$scratch/gone.id" &
+  gone_host=$!
+  pids="$pids $gone_host"
+  for _ in $(seq 50); do [ -s "$scratch/gone.id" ] && break; sleep 0.1; done
+  gone=$(cat "$scratch/gone.id")
+  GRIBOLIN_TRACE="$scratch/gone" "$program" --window-id "$gone" >"$scratch/gone.out" 2>"$scratch/gone.err" &
+  saver=$!
+  pids="$pids $saver"
+  wait_for_lines "$scratch/gone" 100 '^pixel '
+  saver_window=$(xwininfo -children -id "$gone" | awk '/"Form1"/{print $1}')
+  eval "$how"
+  wait_end "$saver"
+  status=$?
+  check "$what: the saver ends with status 0 ($status)" test "$status" = 0
+  check "$what: through QueryUnload and the program's own end" \
+    test "$(tail -n 2 "$scratch/gone" | tr '\n' ' ')" = "event Form1 QueryUnload end "
+  check "$what: and says nothing ($(head -c 200 "$scratch/gone.err"))" test ! -s "$scratch/gone.err"
+  kill "$gone_host" 2>/dev/null
+  wait "$gone_host" 2>/dev/null
+done <<'EOF'
+the host's window destroyed|xdotool windowclose "$gone"
+the host's process killed|kill -KILL "$gone_host"
+the saver's own window destroyed|xdotool windowclose "$saver_window"
+EOF
 finish

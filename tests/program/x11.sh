@@ -38,4 +38,29 @@ wait "$saver"
 check "with status 0" test $? = 0
 check "through a key handler, showing the cursor and restoring the setting" \
   bash -c "grep -q '^event .* Key' '$scratch/trace' && test \"\$(tail -n 3 '$scratch/trace' | tr '\n' ' ')\" = 'cursor 1 saver 1 end '"
+
+# Tab and Shift+Tab, which the toolkit would take for moving the focus, end
+# it as any key does: typed once, or held so that the keyboard repeats it.
+while IFS='|' read -r what keys; do
+  GRIBOLIN_TRACE="$scratch/tab" "$program" /s >"$scratch/out" 2>&1 &
+  saver=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+  for _ in $(seq 50); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] && break; sleep 0.1; done
+  eval "$keys"
+  for _ in $(seq 50); do kill -0 "$saver" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$saver" 2>/dev/null; then
+    kill "$saver"
+    status="still running"
+  else
+    wait "$saver"
+    status=$?
+  fi
+  xdotool keyup Tab shift 2>/dev/null
+  check "$what ends it with status 0 ($status)" test "$status" = 0
+  check "$what: through a key handler" grep -q '^event .* KeyDown' "$scratch/tab"
+done <<'EOF'
+Tab|xdotool key Tab
+Shift+Tab|xdotool key shift+Tab
+a held Tab|xdotool keydown Tab; sleep 1.5; xdotool keyup Tab
+EOF
 finish

@@ -54,6 +54,7 @@
 #include "platform/qt/x11_host.h"
 #include "platform/qt/event_gate.h"
 #include "platform/qt/x11_suspend.h"
+#include "platform/qt/x11_window_watch.h"
 
 static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
 
@@ -76,6 +77,8 @@ int toPixels(float twips, float tpp) { return static_cast<int>(std::nearbyint(tw
 class EventRelay {
  public:
   EventSink* sink = nullptr;
+  // A form's window was closed from outside or is gone (see formGone).
+  std::function<void(Obj)> gone;
   bool deliver(Obj obj, EventName name, float x = 0, float y = 0) {
     if (sink == nullptr || !sink->handles(obj, name)) return false;
     sink->handle(Event{obj, name, x, y});
@@ -233,9 +236,17 @@ class FormWidget final : public QWidget {
     if (id_ == Obj::Form1) ensureBacking();
   }
   void keyPressEvent(QKeyEvent* e) override { relay_.key(id_, e); }
-  // Neither form has a way to close but its own: a close asked for by the
-  // window manager would only hide it and leave the program running unseen.
-  void closeEvent(QCloseEvent* e) override { e->ignore(); }
+  // Qt would take Tab and Shift+Tab to move the focus before they reach
+  // keyPressEvent; in the saver window, holders included (they ask their
+  // window), they are keys like any other.  The dialog keeps them for moving
+  // between its controls.
+  bool focusNextPrevChild(bool next) override { return id_ != Obj::Form1 && QWidget::focusNextPrevChild(next); }
+  // A close asked for by the window manager is not left to Qt, which would
+  // only hide the window and leave the program running unseen.
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (relay_.gone) relay_.gone(id_);
+  }
   void mousePressEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseDown, e); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     relay_.mouse(id_, EventName::MouseUp, e);
@@ -311,10 +322,12 @@ class DialogScrollBar final : public QScrollBar {
   }
 };
 
-// SIGTERM and SIGINT, as hosts and terminals send them, come in through a
-// pipe: the handler only writes the signal's number, and the event loop
-// reads it and raises QueryUnload, so the program ends in its own code.
+// SIGTERM and SIGINT, as hosts and terminals send them, and SIGHUP, as a
+// closed terminal or a logout sends it, come in through a pipe: the handler
+// only writes the signal's number, and the event loop reads it and raises
+// QueryUnload, so the program ends in its own code.
 int endSignalPipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onEndSignal(int signal) {
   const unsigned char number = static_cast<unsigned char>(signal);
@@ -396,6 +409,8 @@ struct QtPlatform::State {
   std::unique_ptr<QWindow> host;
   QSize hostSize;
   std::unique_ptr<HostResizeFilter> hostFilter;
+  // On X11: our windows, and the host's, destroyed or withdrawn from outside.
+  std::unique_ptr<X11WindowWatch> windowWatch;
 
   HolderWidget* holder(Obj o) { return isHolder(o) ? holders[holderIndex(o)] : nullptr; }
   FormWidget* form(Obj o) {
@@ -417,6 +432,7 @@ struct QtPlatform::State {
   void setScreenSaverInhibited(bool on);
   void takeEndSignals();
   void followHost(QSize size);
+  std::optional<X11WindowWatch::Shown> shownIn(std::uint32_t window);
 };
 
 QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
@@ -426,6 +442,14 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
   d_->pacer.setSingleShot(true);
   d_->pacer.setTimerType(Qt::PreciseTimer);
   d_->clock.start();
+  d_->relay.gone = [this](Obj form) { formGone(form); };
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+      x11 != nullptr && QGuiApplication::platformName() == "xcb") {
+    d_->windowWatch = std::make_unique<X11WindowWatch>(
+        x11->connection(), [this](std::uint32_t window) { return d_->shownIn(window); },
+        [this](Obj form) { formGone(form); });
+    QCoreApplication::instance()->installNativeEventFilter(d_->windowWatch.get());
+  }
   // GRIBOLIN_PLAIN_YIELD is for the benchmarks only: it makes every yield a
   // full pass, as a plain Qt event loop would, so the two can be compared.
   if (!qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_YIELD")) d_->gate.arm();
@@ -436,15 +460,23 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : kEndSignals) {
+      struct sigaction before {};
+      sigaction(signal, nullptr, &before);
+      // Started under nohup, the program goes on ignoring a hang-up, as asked.
+      if (signal == SIGHUP && before.sa_handler == SIG_IGN) continue;
+      sigaction(signal, &action, nullptr);
+    }
   }
 }
 
 QtPlatform::~QtPlatform() {
   if (d_->endSignals) {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (int signal : kEndSignals) {
+      struct sigaction now {};
+      sigaction(signal, nullptr, &now);
+      if (now.sa_handler == onEndSignal) std::signal(signal, SIG_DFL);
+    }
     d_->endSignals.reset();
     ::close(endSignalPipe[0]);
     ::close(endSignalPipe[1]);
@@ -453,6 +485,7 @@ QtPlatform::~QtPlatform() {
   for (auto& [obj, w] : d_->forms) delete w;
   d_->forms.clear();
   if (d_->hostFilter) QCoreApplication::instance()->removeNativeEventFilter(d_->hostFilter.get());
+  if (d_->windowWatch) QCoreApplication::instance()->removeNativeEventFilter(d_->windowWatch.get());
   if (d_->inhibited) d_->setScreenSaverInhibited(false);
   if (d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
 }
@@ -503,7 +536,27 @@ IoResult QtPlatform::UseHostWindow(std::uint64_t id) {
   d_->hostFilter = std::make_unique<HostResizeFilter>(static_cast<std::uint32_t>(id),
                                                       [this](QSize s) { d_->followHost(s); });
   QCoreApplication::instance()->installNativeEventFilter(d_->hostFilter.get());
+  if (d_->windowWatch) d_->windowWatch->watchHost(static_cast<std::uint32_t>(id));
   return {};
+}
+
+// A form's window was closed, withdrawn or destroyed from outside, or the
+// host's window it drew in is gone.  As when the system asks the program to
+// end, the form is asked first; unasked, it unloads as a closed form does,
+// and the program ends with its last window.
+void QtPlatform::formGone(Obj form) {
+  if (d_->form(form) == nullptr) return;
+  if (!d_->relay.deliver(form, EventName::QueryUnload)) Unload(form);
+}
+
+// The form shown in native window `window`.  A form the program hid, or
+// whose window Qt has made again, is in no window the X server reports on.
+std::optional<X11WindowWatch::Shown> QtPlatform::State::shownIn(std::uint32_t window) {
+  for (auto& [obj, w] : forms) {
+    if (!w->isVisible() || w->internalWinId() != window) continue;
+    return X11WindowWatch::Shown{obj, w->windowHandle() != nullptr && w->windowHandle()->parent() == nullptr};
+  }
+  return std::nullopt;
 }
 
 // The host's window has a new size: the saver window fills it again, and

@@ -23,8 +23,13 @@
 //  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced atomically
 //  [x] UseHostWindow on X11: Form1 as a child window filling the host's
 //      window, which is then the screen of ScreenMetrics, following its size
-//  [x] SIGTERM and SIGINT raise QueryUnload on the loaded forms (through a
-//      pipe, inside the event dispatch); unhandled, they end the process
+//  [x] SIGTERM, SIGINT and SIGHUP raise QueryUnload on the loaded forms
+//      (through a pipe, inside the event dispatch); unhandled, they end the
+//      process; a SIGHUP ignored at start (nohup) stays ignored
+//  [x] a form whose window is closed by the window manager, or on X11
+//      destroyed or withdrawn by another client, and Form1 when the host's
+//      window it draws in is destroyed (x11_window_watch.h), is asked to end
+//      by QueryUnload; unhandled, the form unloads
 // Limits:
 //  - Wayland has no global "stays on top" or screen-saver suspension for a
 //    client; there the D-Bus inhibit is what keeps the desktop's saver away.
@@ -108,6 +113,7 @@ class QtPlatform final : public Platform {
   struct State;
 
  private:
+  void formGone(Obj form);
   std::unique_ptr<State> d_;
 };
 

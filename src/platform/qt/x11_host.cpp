@@ -18,26 +18,39 @@ HostWindowSize watchHostWindow(xcb_connection_t* connection, std::uint32_t id) {
     size.reason = "there is no connection to an X server";
     return size;
   }
+  // A pixmap's id names a drawable too, and would pass for a window with
+  // the geometry alone; only a window has attributes.
   xcb_generic_error_t* error = nullptr;
-  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), &error);
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), &error);
+  std::free(error);
+  if (attributes == nullptr) {
+    size.reason = std::string("the X server knows no window ") + name;
+    return size;
+  }
+  const bool drawable = attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+  // Event masks are kept per client, so adding ours leaves the host's alone;
+  // what Qt may have asked for on this window is kept by adding to it.
+  const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  std::free(attributes);
+  if (!drawable) {
+    size.reason = std::string("window ") + name + " is an input-only window, which nothing can be drawn in";
+    return size;
+  }
+  // Checked, so that a window gone in between is seen here: once this
+  // succeeds, its end comes as a notice (see x11_window_watch.h).
+  error = xcb_request_check(connection, xcb_change_window_attributes_checked(connection, id, XCB_CW_EVENT_MASK, &mask));
+  xcb_get_geometry_reply_t* geometry =
+      error == nullptr ? xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), &error) : nullptr;
+  std::free(error);
   if (geometry == nullptr) {
     size.reason = std::string("the X server knows no window ") + name;
-    std::free(error);
     return size;
   }
   size.ok = true;
   size.width = geometry->width;
   size.height = geometry->height;
   std::free(geometry);
-  // Event masks are kept per client, so adding ours leaves the host's alone;
-  // what Qt may have asked for on this window is kept by adding to it.
-  xcb_get_window_attributes_reply_t* attributes =
-      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
-  const std::uint32_t mask =
-      (attributes != nullptr ? attributes->your_event_mask : 0u) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  std::free(attributes);
-  xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(connection);
 #else
   (void)connection;
   (void)id;

@@ -17,8 +17,9 @@ struct HostWindowSize {
 };
 
 // Asks the server for window `id`'s size and asks to be told of its later
-// changes.  Fails when the server knows no such window, or when the program
-// was built without XCB.
+// changes and of its end.  Fails when the server knows no such window (the
+// id of a pixmap is no window), when the window is input-only, or when the
+// program was built without XCB.
 HostWindowSize watchHostWindow(xcb_connection_t* connection, std::uint32_t id);
 
 // When `xcbEvent` is a notice that window `id` now has another size, gives it.
