@@ -11,8 +11,7 @@
 
 namespace gribolin {
 
-X11WindowWatch::X11WindowWatch(xcb_connection_t* connection,
-                               std::function<std::optional<Shown>(std::uint32_t)> shownIn,
+X11WindowWatch::X11WindowWatch(xcb_connection_t* connection, std::function<std::optional<Shown>(std::uint32_t)> shownIn,
                                std::function<void(Obj)> gone)
     : connection_(connection), shownIn_(std::move(shownIn)), gone_(std::move(gone)) {}
 
@@ -57,8 +56,8 @@ bool X11WindowWatch::iconic(std::uint32_t window) {
     wmState_ = atom->atom;
     std::free(atom);
   }
-  xcb_get_property_reply_t* property = xcb_get_property_reply(
-      connection_, xcb_get_property(connection_, 0, window, wmState_, wmState_, 0, 1), nullptr);
+  xcb_get_property_reply_t* property =
+      xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, wmState_, wmState_, 0, 1), nullptr);
   if (property == nullptr) return false;
   // WM_STATE's first field is the state; 3 is IconicState.
   bool iconified = false;
