@@ -174,7 +174,7 @@ TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
 TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
   Saver saver;
   if (QGuiApplication::platformName() == "xcb") {
-    EXPECT_TRUE(platform().drawsThroughServer()) << "on X11 the server draws the window";
+    EXPECT_TRUE(widget(Obj::Form1)->testAttribute(Qt::WA_PaintOnScreen)) << "on X11 the server draws the window";
   }
   QWidget* form = widget(Obj::Form1);
   Platform& p = platform();
