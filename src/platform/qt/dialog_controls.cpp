@@ -138,12 +138,11 @@ void DialogControls::build(QWidget& form, const FormDesign& d, EventRelay& relay
       default: break;
     }
   }
-  // Tab goes round the focus-taking controls in the order of their tab index.
+  // Tab goes through the focus-taking controls in the order of their tab
+  // index, and from the last back round to the first.
   std::stable_sort(tabStops.begin(), tabStops.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t n = 0; tabStops.size() > 1 && n < tabStops.size(); ++n) {
-    QWidget::setTabOrder(tabStops[n].second, tabStops[(n + 1) % tabStops.size()].second);
-  }
+  for (std::size_t n = 1; n < tabStops.size(); ++n) QWidget::setTabOrder(tabStops[n - 1].second, tabStops[n].second);
   first_ = tabStops.empty() ? nullptr : tabStops.front().second;
 }
 

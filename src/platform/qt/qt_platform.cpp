@@ -257,11 +257,10 @@ void QtPlatform::State::buildDrawing(FormWidget* w, const FormDesign& d) {
       if (c.tabIndex >= 0) tabStops.emplace_back(c.tabIndex, h);
     }
   }
-  // Tab goes round the holders in the order of their tab index.
+  // Tab goes through the holders in the order of their tab index; the
+  // window itself, which takes the focus too, comes after the last.
   std::stable_sort(tabStops.begin(), tabStops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t n = 0; tabStops.size() > 1 && n < tabStops.size(); ++n) {
-    QWidget::setTabOrder(tabStops[n].second, tabStops[(n + 1) % tabStops.size()].second);
-  }
+  for (std::size_t n = 1; n < tabStops.size(); ++n) QWidget::setTabOrder(tabStops[n - 1].second, tabStops[n].second);
 }
 
 void QtPlatform::Load(const FormDesign& design) {

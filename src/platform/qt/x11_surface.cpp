@@ -185,15 +185,4 @@ void X11Surface::followWindow() {
   canvas_->setWindow(id);
 }
 
-std::unique_ptr<DrawingSurface> chooseSurface(QWidget& window, bool plainDrawing) {
-  std::unique_ptr<DrawingSurface> surface;
-  if (!plainDrawing && QGuiApplication::platformName() == "xcb") {
-    surface = std::make_unique<X11Surface>(window);
-  } else {
-    surface = std::make_unique<QtSurface>(window);
-  }
-  surface->resize(window.size());
-  return surface;
-}
-
 }  // namespace gribolin
