@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 #include "platform/palette.h"
@@ -100,6 +101,32 @@ void FormWidget::applyDesign(const FormDesign& d, bool hosted) {
     f.setStyleStrategy(QFont::NoAntialias);
     font = f;
   }
+}
+
+void FormWidget::place(const FormDesign& d, QWindow* host, QSize hostSize) {
+  const float tpp = twipsPerPixel();
+  if (!d.maximised) {
+    left = d.left;
+    top = d.top;
+    width = d.width;
+    height = d.height;
+    setGeometry(toPixels(d.left, tpp), toPixels(d.top, tpp), toPixels(d.width, tpp), toPixels(d.height, tpp));
+    return;
+  }
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (host != nullptr) {
+    // Its native window must exist before it can be handed to the host.
+    winId();
+    windowHandle()->setParent(host);
+    setGeometry(0, 0, hostSize.width(), hostSize.height());
+  } else if (screen != nullptr) {
+    setScreen(screen);
+    setGeometry(screen->geometry());
+  }
+  left = 0;
+  top = 0;
+  width = static_cast<float>(geometry().width()) * tpp;
+  height = static_cast<float>(geometry().height()) * tpp;
 }
 
 void FormWidget::keepDrawing(bool plainDrawing) {

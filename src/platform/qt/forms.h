@@ -16,6 +16,7 @@
 #include "platform/qt/drawing_surface.h"
 
 class QKeyEvent;
+class QWindow;
 class QMouseEvent;
 
 namespace gribolin {
@@ -76,6 +77,9 @@ class FormWidget final : public QWidget {
   // Takes its frame, taskbar entry, colours, icon and font from `design`.
   // `hosted`: it is to live inside another program's window.
   void applyDesign(const FormDesign& design, bool hosted);
+  // Puts it where its design says; a maximised form fills the primary
+  // screen, or `host` (of `hostSize` pixels) when hosted.
+  void place(const FormDesign& design, QWindow* host, QSize hostSize);
   // From now on the form keeps a drawing, on the surface chosen for it here.
   void keepDrawing(bool plainDrawing);
   // Null for a form that keeps no drawing.

@@ -83,7 +83,6 @@ struct QtPlatform::State {
     }
   }
 
-  void placeForm(FormWidget* w, const FormDesign& d);
   void buildDrawing(FormWidget* w, const FormDesign& d);
   bool endSignalCame();
   void followHost(QSize size);
@@ -195,34 +194,6 @@ float QtPlatform::SecondsSinceMidnight() {
   return static_cast<float>(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
 }
 
-// Where the form goes: a maximised one fills the primary screen, or the
-// host's window when hosted; the others are placed as their design says.
-void QtPlatform::State::placeForm(FormWidget* w, const FormDesign& d) {
-  const float tpp = twipsPerPixel();
-  if (!d.maximised) {
-    w->left = d.left;
-    w->top = d.top;
-    w->width = d.width;
-    w->height = d.height;
-    w->setGeometry(toPixels(d.left, tpp), toPixels(d.top, tpp), toPixels(d.width, tpp), toPixels(d.height, tpp));
-    return;
-  }
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (host.hosted()) {
-    // Its native window must exist before it can be handed to the host.
-    w->winId();
-    w->windowHandle()->setParent(host.window());
-    w->setGeometry(0, 0, host.size().width(), host.size().height());
-  } else if (screen != nullptr) {
-    w->setScreen(screen);
-    w->setGeometry(screen->geometry());
-  }
-  w->left = 0;
-  w->top = 0;
-  w->width = static_cast<float>(w->geometry().width()) * tpp;
-  w->height = static_cast<float>(w->geometry().height()) * tpp;
-}
-
 // A form with picture holders and a timer: the saver window.  It keeps its
 // drawing on a surface chosen here, once; the holders' pictures show on it.
 void QtPlatform::State::buildDrawing(FormWidget* w, const FormDesign& d) {
@@ -269,7 +240,7 @@ void QtPlatform::Load(const FormDesign& design) {
   d_->forms[design.id] = w;
   const bool hosted = design.maximised && d_->host.hosted();
   w->applyDesign(design, hosted);
-  d_->placeForm(w, design);
+  w->place(design, d_->host.hosted() ? d_->host.window() : nullptr, d_->host.size());
   const bool holdsPictures = std::any_of(design.controls.begin(), design.controls.end(), [](const ControlDesign& c) {
     return c.kind == ControlKind::PictureHolder;
   });

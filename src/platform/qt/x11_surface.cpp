@@ -13,10 +13,21 @@ namespace gribolin {
 
 X11Surface::X11Surface(QWidget& window) : window_(window), painted_(std::make_unique<QtSurface>(window)) {}
 
+// Qt's image of the window, made only once something is drawn before the
+// window shows (the saver draws nothing then), or where the server refuses.
+QtSurface& X11Surface::painted() {
+  if (painted_->image().isNull()) painted_->resize(size_);
+  return *painted_;
+}
+
 // Once the window is shown, and its window will not be made again: from
 // then on the X server draws it, starting from what Qt had.
 void X11Surface::attach() {
-  if (!painted_ || canvas_ || !openCanvas()) return;
+  if (!painted_ || canvas_) return;
+  if (!openCanvas()) {
+    painted();
+    return;
+  }
   const QImage& drawn = painted_->image();
   if (!drawn.isNull()) {
     canvas_->put(reinterpret_cast<const std::uint32_t*>(drawn.constBits()), static_cast<int>(drawn.bytesPerLine() / 4),
@@ -55,18 +66,19 @@ bool X11Surface::openCanvas() {
 }
 
 void X11Surface::resize(QSize size) {
+  if (size.isEmpty()) return;
   if (painted_) {
-    painted_->resize(size);
+    size_ = size;
+    if (!painted_->image().isNull()) painted_->resize(size);
     return;
   }
-  if (size.isEmpty()) return;
   canvas_->resize(size.width(), size.height());
   size_ = size;
   row_.resize(static_cast<std::size_t>(size.width()));
 }
 
 bool X11Surface::setPixel(QPoint at, QRgb colour) {
-  if (painted_) return painted_->setPixel(at, colour);
+  if (painted_) return painted().setPixel(at, colour);
   if (!QRect(QPoint(0, 0), size_).contains(at)) return false;
   // The canvas reads a pixel at its place in a row.
   row_[static_cast<std::size_t>(at.x())] = colour;
@@ -104,7 +116,7 @@ std::uint32_t X11Surface::maskOf(const Phrase& phrase) {
 }
 
 void X11Surface::print(const Phrase& phrase, QPoint at, QRgb colour) {
-  if (painted_) return painted_->print(phrase, at, colour);
+  if (painted_) return painted().print(phrase, at, colour);
   followWindow();
   const QRect r = phrase.bounds.translated(at);
   // The server prints it: a few dozen bytes instead of the line's pixels.

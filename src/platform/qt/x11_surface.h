@@ -37,6 +37,7 @@ class X11Surface final : public DrawingSurface {
 
  private:
   bool openCanvas();
+  QtSurface& painted();
   std::uint32_t pixmapOf(const QPixmap& picture);
   std::uint32_t maskOf(const Phrase& phrase);
   void followWindow();
