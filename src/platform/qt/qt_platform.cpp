@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/atomic_file.h"
 #include "platform/qt/dialog_controls.h"
