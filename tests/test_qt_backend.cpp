@@ -9,16 +9,19 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/palette.h"
 #include "platform/qt/event_gate.h"
 #include "platform/qt/qt_platform.h"
 #include "scene/saver_window.h"
+#include "settings/settings_dialog.h"
 #include "startup/program.h"
 
 namespace gribolin {
@@ -38,6 +41,10 @@ QWidget* widget(Obj o) { return static_cast<QWidget*>(platform().widgetOf(o)); }
 
 // What the window shows on the screen, as the screen has it.
 QImage onScreen(QWidget* form) { return form->screen()->grabWindow(form->winId()).toImage(); }
+
+int toPixelsForTest(float twips) {
+  return static_cast<int>(std::nearbyint(twips / platform().ScreenMetrics().twipsPerPixelX));
+}
 
 // Moves a holder to a place given in pixels.
 void moveTo(Obj holder, QPoint px) {
@@ -98,6 +105,11 @@ TEST(QtSaverWindow, FramelessFullScreenOnTopWithBlankCursorBeforeTheFirstFrame) 
   // A tool window has no taskbar entry.
   EXPECT_EQ(form->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
   EXPECT_EQ(form->geometry(), QGuiApplication::primaryScreen()->geometry());
+  EXPECT_TRUE(form->windowState().testFlag(Qt::WindowFullScreen));
+  EXPECT_FALSE(form->windowIcon().isNull()) << "the program's icon";
+  EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::black));
+  platform().YieldToEvents(0.0);
+  EXPECT_EQ(onScreen(form).pixelColor(2, 2), QColor(Qt::black)) << "black where nothing is drawn";
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
   // Six holders on it, each the size of its group's pictures.
@@ -109,6 +121,145 @@ TEST(QtSaverWindow, FramelessFullScreenOnTopWithBlankCursorBeforeTheFirstFrame) 
     EXPECT_EQ(h->width(), widths[n]);
   }
   platform().ShowCursor(TRUE);
+}
+
+// Forms other than the program's two, varied one field at a time: the
+// window Qt makes follows the design record's fields.
+TEST(QtForms, TheWindowFollowsTheDesignRecord) {
+  struct Case {
+    const char* what;
+    void (*vary)(FormDesign&);
+    Qt::WindowType type;
+    bool frameless;
+    bool systemMenu;  // a window menu and its buttons in a title bar
+    bool black;
+  };
+  const Case cases[] = {
+      {"the dialog as designed", [](FormDesign&) {}, Qt::Tool, true, false, false},
+      {"in the taskbar", [](FormDesign& d) { d.showInTaskbar = true; }, Qt::Window, true, false, false},
+      {"with a border, no control box",
+       [](FormDesign& d) {
+         d.borderless = false;
+         d.showInTaskbar = true;
+       },
+       Qt::Window, false, false, false},
+      {"with a border and a control box",
+       [](FormDesign& d) {
+         d.borderless = false;
+         d.showInTaskbar = true;
+         d.controlBox = true;
+       },
+       Qt::Window, false, true, false},
+      {"black", [](FormDesign& d) { d.blackBackground = true; }, Qt::Tool, true, false, true},
+  };
+  for (const Case& c : cases) {
+    FormDesign design = form2Design();
+    c.vary(design);
+    platform().Load(design);
+    auto* form = widget(Obj::Form2);
+    ASSERT_NE(form, nullptr) << c.what;
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, c.type) << c.what;
+    EXPECT_EQ(flags.testFlag(Qt::FramelessWindowHint), c.frameless) << c.what;
+    if (!c.frameless) {
+      EXPECT_EQ(flags.testFlag(Qt::WindowSystemMenuHint), c.systemMenu) << c.what;
+      EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.systemMenu) << c.what;
+    }
+    EXPECT_EQ(form->palette().color(QPalette::Window) == QColor(Qt::black), c.black) << c.what;
+    EXPECT_FALSE(form->windowState().testFlag(Qt::WindowFullScreen)) << c.what;
+    platform().Unload(Obj::Form2);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Where Tab takes the focus from `from`, as a user's key does.
+QWidget* afterTab(QWidget* from) {
+  from->setFocus();
+  QTest::keyClick(from->window()->windowHandle(), Qt::Key_Tab);
+  return QApplication::focusWidget();
+}
+
+// The tab order and the first focus come from the tab indexes, not from the
+// order the controls are listed in.
+TEST(QtForms, TabGoesByTabIndex) {
+  // As designed the button (listed last) comes first; turned round, the bar.
+  for (const bool turned : {false, true}) {
+    FormDesign design = form2Design();
+    for (ControlDesign& c : design.controls) {
+      if (turned && c.id == Obj::barra) c.tabIndex = 0;
+      if (turned && c.id == Obj::command1) c.tabIndex = 4;
+    }
+    platform().Show(design);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(Obj::Form2)));
+    QWidget* first = widget(turned ? Obj::barra : Obj::command1);
+    QWidget* second = widget(turned ? Obj::command1 : Obj::barra);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), first) << "the first in tab order has the focus; turned " << turned;
+    EXPECT_EQ(afterTab(first), second) << turned;
+    EXPECT_EQ(afterTab(second), first) << "and round again; turned " << turned;
+    platform().Unload(Obj::Form2);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  {
+    // The saver window's holders, with no handlers: a key would end the saver.
+    SetUpOnly setUp;
+    platform().SetEventSink(&setUp);
+    platform().Load(form1Design());
+    platform().SetEventSink(nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(Obj::Form1)));
+    for (int n = 0; n + 1 < kHolderCount; ++n)
+      EXPECT_EQ(afterTab(widget(foto(n))), widget(foto(n + 1))) << "from foto" << n;
+    // The window takes the focus too: it comes after the last holder.
+    EXPECT_EQ(afterTab(widget(Obj::foto5)), widget(Obj::Form1));
+    EXPECT_EQ(afterTab(widget(Obj::Form1)), widget(Obj::foto0));
+    platform().ShowCursor(TRUE);
+    platform().Unload(Obj::Form1);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Draws before the window shows, then shows it, as a Load handler might.
+class DrawsBeforeShowing final : public EventSink {
+ public:
+  bool handles(Obj obj, EventName name) const override { return obj == Obj::Form1 && name == EventName::Load; }
+  void handle(const Event&) override {
+    Platform& p = platform();
+    p.SetPixelV(p.hDC(Obj::Form1), 40, 50, PaletteColour(14));
+    p.SetCurrentX(Obj::Form1, 600.0f);
+    p.SetCurrentY(Obj::Form1, 1500.0f);
+    p.SetForeColor(Obj::Form1, PaletteColour(12));
+    p.PrintLine(Obj::Form1, "Mamma mia!");
+    p.Show(form1Design());
+  }
+};
+
+TEST(QtSaverWindow, WhatWasDrawnBeforeItShowedIsOnTheScreen) {
+  DrawsBeforeShowing sink;
+  platform().SetEventSink(&sink);
+  platform().Load(form1Design());
+  platform().SetEventSink(nullptr);
+  QWidget* form = widget(Obj::Form1);
+  if (QGuiApplication::platformName() == "xcb") {
+    EXPECT_TRUE(form->testAttribute(Qt::WA_PaintOnScreen)) << "on X11 the server draws the window once shown";
+  }
+  platform().YieldToEvents(0.0);
+  QApplication::processEvents();
+  platform().YieldToEvents(0.0);
+  const QImage screen = onScreen(form);
+  EXPECT_EQ(screen.pixelColor(40, 50), QColor(0xFF, 0xFF, 0x55)) << "the pixel";
+  // The phrase: some pixels of its colour where it was printed (600, 1500 twips).
+  const QPoint at(toPixelsForTest(600.0f), toPixelsForTest(1500.0f));
+  int lit = 0;
+  for (int y = at.y(); y < at.y() + 20; ++y) {
+    for (int x = at.x(); x < at.x() + 80; ++x) lit += screen.pixelColor(x, y) == QColor(0xFF, 0x55, 0x55) ? 1 : 0;
+  }
+  EXPECT_GT(lit, 10) << "the phrase";
+  platform().Unload(Obj::Form1);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(QtSaverWindow, KeysAndButtonsEndThePointerAcrossAHolderDoesNot) {
@@ -207,7 +358,7 @@ TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
 TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
   Saver saver;
   if (QGuiApplication::platformName() == "xcb") {
-    EXPECT_TRUE(platform().drawsThroughServer()) << "on X11 the server draws the window";
+    EXPECT_TRUE(widget(Obj::Form1)->testAttribute(Qt::WA_PaintOnScreen)) << "on X11 the server draws the window";
   }
   QWidget* form = widget(Obj::Form1);
   Platform& p = platform();

@@ -260,22 +260,5 @@ TEST(ConfigureMode, OnlyTheDialogAndTheProgramEndsWhenItUnloads) {
   EXPECT_EQ(r.fake.cursorCount, 0);
 }
 
-TEST(SettingsPath, XdgConfigHomeWhenAbsoluteOtherwiseDotConfigInHome) {
-  struct Case {
-    const char* xdg;  // "" stands for unset as well as empty
-    const char* home;
-    const char* path;
-  };
-  const Case cases[] = {
-      {"/tmp/cfg", "/home/ada", "/tmp/cfg/gribolin.ini"},
-      {"/tmp/cfg/", "/home/ada", "/tmp/cfg/gribolin.ini"},
-      {"", "/home/ada", "/home/ada/.config/gribolin.ini"},
-      {"", "/home/ada/", "/home/ada/.config/gribolin.ini"},
-      {"relative/cfg", "/home/ada", "/home/ada/.config/gribolin.ini"},
-      {"/", "/home/ada", "/gribolin.ini"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(xdgSettingsPath(c.xdg, c.home), c.path) << '"' << c.xdg << '"';
-}
-
 }  // namespace
 }  // namespace gribolin::testing

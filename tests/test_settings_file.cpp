@@ -1,5 +1,6 @@
-// The settings file writer on the real file system (Linux): what lands on
-// the disk, and that a failure at any step leaves everything as it was.
+// The Linux backend's settings file: where it lives, and the writer on the
+// real file system: what lands on the disk, and that a failure at any step
+// leaves everything as it was.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,11 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/atomic_file.h"
+#include "platform/qt/atomic_file.h"
+#include "platform/qt/settings_path.h"
 #include "settings/settings_dialog.h"
 
 namespace gribolin {
@@ -244,6 +247,41 @@ TEST_F(SettingsFileOnDisk, PermissionsAndLinksAreKept) {
   EXPECT_TRUE(fs::is_symlink(link)) << "the link is still a link";
   EXPECT_EQ(readAll(real), " 52 \r\n");
   EXPECT_EQ(snapshot(dir / "elsewhere").size(), 1u);
+}
+
+TEST(SettingsPath, XdgConfigHomeWhenAbsoluteOtherwiseDotConfigInHome) {
+  struct Case {
+    const char* xdg;  // "" stands for unset as well as empty
+    const char* home;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/tmp/cfg", "/home/ada", "/tmp/cfg/gribolin.ini"},
+      {"/tmp/cfg/", "/home/ada", "/tmp/cfg/gribolin.ini"},
+      {"", "/home/ada", "/home/ada/.config/gribolin.ini"},
+      {"", "/home/ada/", "/home/ada/.config/gribolin.ini"},
+      {"relative/cfg", "/home/ada", "/home/ada/.config/gribolin.ini"},
+      {"/", "/home/ada", "/gribolin.ini"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xdgSettingsPath(c.xdg, c.home), c.path) << '"' << c.xdg << '"';
+}
+
+// The process's own path: the environment as it is, and with no HOME at all.
+TEST(SettingsPath, FromTheEnvironmentAndTheAccountWithoutHome) {
+  const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string xdg = savedXdg != nullptr ? savedXdg : "";
+  ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+  EXPECT_EQ(settingsFilePath(), "/tmp/cfg/gribolin.ini");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::setenv("HOME", "/home/ada", 1);
+  EXPECT_EQ(settingsFilePath(), "/home/ada/.config/gribolin.ini");
+  ::unsetenv("HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr) << "the tests run as an account the system knows";
+  EXPECT_EQ(settingsFilePath(), std::string(user->pw_dir) + "/.config/gribolin.ini") << "the account's own folder";
+  ::setenv("HOME", savedHome.c_str(), 1);
+  if (savedXdg != nullptr) ::setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
 }
 
 }  // namespace

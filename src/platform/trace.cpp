@@ -113,7 +113,8 @@ void TracePlatform::line(const char* format, ...) {
   if (incomplete_) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(file_, format, args);
+  // clang 14's analyzer loses the va_start above across the early return.
+  std::vfprintf(file_, format, args);  // NOLINT(clang-analyzer-valist.Uninitialized)
   va_end(args);
   std::fputc('\n', file_);
   checkStream();

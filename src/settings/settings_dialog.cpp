@@ -33,20 +33,6 @@ const FormDesign& form2Design() {
 
 std::string settingsLine(std::int16_t value) { return (value < 0 ? "" : " ") + std::to_string(value) + " "; }
 
-namespace {
-// "/x/" and "/x" name the same folder; a message should show it one way.
-std::string withoutTrailingSlashes(std::string folder) {
-  while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  return folder;
-}
-}  // namespace
-
-std::string xdgSettingsPath(const std::string& xdgConfigHome, const std::string& home) {
-  const bool usable = !xdgConfigHome.empty() && xdgConfigHome[0] == '/';
-  const std::string folder = usable ? withoutTrailingSlashes(xdgConfigHome) : withoutTrailingSlashes(home) + "/.config";
-  return folder + "/gribolin.ini";
-}
-
 bool SettingsDialog::handles(Obj obj, EventName name) {
   return (obj == Obj::Form2 && name == EventName::Load) || (obj == Obj::barra && name == EventName::Change) ||
          (obj == Obj::command1 && name == EventName::Click);

@@ -16,12 +16,6 @@ const FormDesign& form2Design();
 // the digits, a blank.  The line ending is the file's.
 std::string settingsLine(std::int16_t value);
 
-// Where the settings file lives on a desktop that follows the XDG rules:
-// in $XDG_CONFIG_HOME, or in ~/.config when that is unset, empty or not an
-// absolute path (such a value is to be ignored).  Empty strings stand for
-// unset variables.
-std::string xdgSettingsPath(const std::string& xdgConfigHome, const std::string& home);
-
 class SettingsDialog {
  public:
   SettingsDialog(Platform& platform, SharedState& shared) : platform_(platform), shared_(shared) {}

@@ -1,41 +1,55 @@
 // Qt 6 backend (Linux: X11 and Wayland; also Qt's offscreen platform for tests)
 //
 // Supports:
-//  [x] ScreenMetrics: the primary screen in twips, 1440 / logical DPI twips a pixel
-//  [x] Form1: frameless, full screen on the primary screen, no taskbar entry,
-//      black, with the icon; its drawing is kept in a backing image
+//  [x] ScreenMetrics: the primary screen in twips, 1440 / logical DPI twips a
+//      pixel; hosted, the host's window is the screen
+//  [x] forms made from their design records (forms.h): borderless ones get
+//      no frame, those not in the taskbar are tool windows, a maximised one
+//      fills the primary screen, black background, icon, print font; Tab
+//      goes round the controls in the order of their tab indexes
 //  [x] picture holders: child widgets above the drawing, taking keyboard
 //      focus, keeping the exact twips given to Move, drawn at the nearest pixel
-//  [x] on X11 the server keeps the drawing and the pictures and composes
-//      them (x11_canvas.h): a moved holder costs a few copies inside the
-//      server and no pixels; the holders stay widgets for focus and input
+//  [x] one drawing surface for the saver window, chosen when it is made
+//      (drawing_surface.h): on X11 the server keeps the drawing and the
+//      pictures and composes them (x11_surface.h), and we keep no image of
+//      the window; elsewhere Qt paints it from a kept image (qt_surface.h)
 //  [x] picture stores: the 36 pictures and the icon, built into the program
 //  [x] PrintLine without anti-aliasing and without background; SetPixelV
 //  [x] Timer1 as a 1000 ms QTimer
 //  [x] input: keys, buttons and pointer moves become the objects' events, in
 //      twips relative to the object; a holder keeps the pointer moves over it
+//  [x] YieldToEvents through the event gate (event_gate.h): a yield with
+//      nothing pending skips Qt's event loop; paced yields sleep in it
 //  [x] ShowCursor: a blank cursor over the saver's windows, counted as on Windows
 //  [x] SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE): org.freedesktop.ScreenSaver
 //      Inhibit/UnInhibit on the session bus where a service answers, and
-//      XScreenSaverSuspend on X11; SPI_GETSCREENSAVEACTIVE reports our own state
-//  [x] SetWindowPos(HWND_TOPMOST): stays on top
-//  [x] Form2 and its controls: QGroupBox, QScrollBar, QLabel, QPushButton
-//  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced atomically
+//      XScreenSaverSuspend on X11 (screen_saver_inhibit.h);
+//      SPI_GETSCREENSAVEACTIVE reports our own state
+//  [x] SetWindowPos(HWND_TOPMOST): stays on top, set on the existing window
+//  [x] Form2 and its controls (dialog_controls.h): QGroupBox, QScrollBar with
+//      the keys and clicks of a Windows one, QLabel, QPushButton pressed by Enter
+//  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced
+//      atomically (settings_path.h, atomic_file.h)
 //  [x] UseHostWindow on X11: Form1 as a child window filling the host's
-//      window, which is then the screen of ScreenMetrics, following its size
+//      window, following its size (host_follower.h)
 //  [x] SIGTERM, SIGINT and SIGHUP raise QueryUnload on the loaded forms
-//      (through a pipe, inside the event dispatch); unhandled, they end the
-//      process; a SIGHUP ignored at start (nohup) stays ignored
+//      (through a pipe, inside the event dispatch: end_signals.h); unhandled,
+//      they end the process; a SIGHUP ignored at start (nohup) stays ignored
 //  [x] a form whose window is closed by the window manager, or on X11
 //      destroyed or withdrawn by another client, and Form1 when the host's
 //      window it draws in is destroyed (x11_window_watch.h), is asked to end
 //      by QueryUnload; unhandled, the form unloads
 // Limits:
+//  - The X server draws only into windows of 24- or 32-bit TrueColor with 8
+//    bits a primary, on a server that takes 32-bit pixels in this machine's
+//    byte order and our glyph masks' bit layout; elsewhere Qt paints.
+//  - The event gate sees wake-ups only on Qt's GLib event loop (the default
+//    on Linux); on another it stays open and every yield is a full pass.
 //  - Wayland has no global "stays on top" or screen-saver suspension for a
 //    client; there the D-Bus inhibit is what keeps the desktop's saver away.
+//  - Hosted mode needs X11.
 //  - Events are delivered only inside YieldToEvents and RunEventLoop.
-//  - Off X11 (Wayland, offscreen) Qt paints the window from the backing
-//    image: each moved holder sends both its rectangles' pixels.
+//  - Where Qt paints, each moved holder sends both its rectangles' pixels.
 #pragma once
 
 #include <memory>
@@ -47,9 +61,9 @@ namespace gribolin {
 struct QtPlatformOptions {
   // Tests keep the process: EndProgram then throws ProgramEnded.
   bool endProcess = true;
-  // For the benchmarks only: every yield a full pass of Qt's event loop.
+  // For the benchmarks, which measure the plain approach beside ours: every
+  // yield a full pass of Qt's event loop, and Qt painting the saver window.
   bool plainYield = false;
-  // For the benchmarks only: Qt paints the window through its backing store.
   bool plainDrawing = false;
 };
 
@@ -107,8 +121,6 @@ class QtPlatform final : public Platform {
   void* widgetOf(Obj obj);
   // Whether a yield with nothing pending skips the full event-loop pass.
   bool yieldsAreGated() const;
-  // Whether the X server keeps and draws the saver window (x11_canvas.h).
-  bool drawsThroughServer() const;
 
   struct State;
 

@@ -1,19 +1,13 @@
-#include "platform/atomic_file.h"
+#include "platform/qt/atomic_file.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace gribolin {
 namespace fs = std::filesystem;
@@ -42,7 +36,6 @@ fs::path fileToReplace(const fs::path& path) {
   return ec ? path : target;
 }
 
-#if !defined(_WIN32)
 // The new file gets the old file's permissions, so that a file the user
 // made private stays private; a first file gets what the user's umask allows.
 mode_t modeForNewFile(const fs::path& target) {
@@ -62,7 +55,6 @@ void syncFolder(const fs::path& folder) {
   ::fsync(fd);
   ::close(fd);
 }
-#endif
 
 }  // namespace
 
@@ -98,9 +90,7 @@ IoResult AtomicTextFile::begin(const std::string& path) {
     }
     if (!existing.empty() && fs::exists(existing, ec)) {
       if (!fs::is_directory(existing, ec)) return failure(cannot + " (" + existing.string() + " is not a folder)");
-#if !defined(_WIN32)
       if (hasNoWriteBits(existing)) return failure(cannot + " (" + existing.string() + " is read-only)");
-#endif
     }
     fs::create_directories(folder, ec);
     if (ec) return failure(cannot + because(ec));
@@ -109,29 +99,11 @@ IoResult AtomicTextFile::begin(const std::string& path) {
   } else if (!fs::is_directory(folderStatus)) {
     return failure(folder.string() + " is not a folder");
   }
-#if !defined(_WIN32)
-  // On Windows a folder's read-only mark does not stop new files in it.
   if (hasNoWriteBits(folder)) return failure("the folder " + folder.string() + " is read-only");
-#endif
   if (fs::exists(target, ec)) {
     if (fs::is_directory(target, ec)) return failure("a folder of that name is in the way");
     if (hasNoWriteBits(target)) return failure("the file is read-only");
   }
-#if defined(_WIN32)
-  std::string temp = path_ + ".tmp-XXXXXX";
-  // _mktemp_s fills in the X's with a name that is free in the folder; the
-  // exclusive create makes sure no one took it in between.
-  if (_mktemp_s(temp.data(), temp.size() + 1) != 0) return failure("no temporary name is free in the folder");
-  const int fd = ::_open(temp.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return failure("no new file can be made in the folder " + folder.string() + because(errno));
-  file_ = ::_fdopen(fd, "wb");
-  if (file_ == nullptr) {
-    const int err = errno;
-    ::_close(fd);
-    std::remove(temp.c_str());
-    return failure("no new file can be made in the folder " + folder.string() + because(err));
-  }
-#else
   // A hidden name beside the file: a half-written copy never looks like a
   // settings file to anyone listing the folder.
   std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -146,7 +118,6 @@ IoResult AtomicTextFile::begin(const std::string& path) {
     std::remove(temp.c_str());
     return failure("no new file can be made in the folder " + folder.string() + because(err));
   }
-#endif
   tempPath_ = temp;
   return {};
 }
@@ -174,10 +145,8 @@ IoResult AtomicTextFile::close() {
   }
   std::string reason = failed_ ? failure_ : std::string();
   if (std::fflush(file_) != 0 && reason.empty()) reason = "the new content cannot be written" + because(errno);
-#if !defined(_WIN32)
   // The data must be on the disk before the new name points at it.
   if (reason.empty() && ::fsync(::fileno(file_)) != 0) reason = "the new content cannot be written" + because(errno);
-#endif
   if (std::fclose(file_) != 0 && reason.empty()) reason = "the new content cannot be written" + because(errno);
   file_ = nullptr;
   if (!reason.empty()) {
@@ -193,10 +162,8 @@ IoResult AtomicTextFile::close() {
     return failure("the new file cannot be put in place" + because(ec));
   }
   tempPath_.clear();
-#if !defined(_WIN32)
   const fs::path target(path_);
   syncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
-#endif
   return {};
 }
 

@@ -1,7 +1,8 @@
 // Writing a small text file as a whole: the lines go to a temporary file in
 // the same folder, which replaces the old file only once everything is
 // written and on the disk, so a failure at any step leaves the old file byte
-// for byte and no stray file behind.
+// for byte and no stray file behind.  POSIX only: the Linux backend's way
+// of writing the settings file.
 #pragma once
 
 #include <cstdio>

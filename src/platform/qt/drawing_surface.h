@@ -1,0 +1,71 @@
+// What the saver window draws on: it keeps the drawing (so that what a moving
+// holder uncovers comes back as it was), shows it, prints phrases, sets
+// pixels, and shows the holders' pictures above it.  One implementation per
+// way of drawing, chosen once when the window is made (chooseSurface).
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QRegion>
+#include <QRgb>
+#include <QStaticText>
+#include <QString>
+#include <memory>
+
+class QPixmap;
+class QWidget;
+
+namespace gribolin {
+
+class HolderWidget;
+
+// A line of text laid out once in its form's font.
+struct Phrase {
+  QString line;
+  QStaticText text;
+  QRect bounds;  // where its glyphs may be, relative to the line's top-left corner
+  QFont font;
+  int lineHeight = 0;  // pixels from one printed line to the next
+};
+
+class DrawingSurface {
+ public:
+  virtual ~DrawingSurface() = default;
+
+  // The window is shown and its native window final: a surface that draws
+  // into the native window itself starts doing so.
+  virtual void attach() = 0;
+
+  // The window has a new size in pixels: the drawing keeps its top-left
+  // corner, and what is new is black.
+  virtual void resize(QSize size) = 0;
+  // One pixel of the drawing; false outside it.
+  virtual bool setPixel(QPoint at, QRgb colour) = 0;
+  // The phrase's glyphs in `colour`, its top-left corner at `at`; the pixels
+  // between the glyphs stay as they are.
+  virtual void print(const Phrase& phrase, QPoint at, QRgb colour) = 0;
+
+  // A holder's picture, shown above the drawing where the holder is, the
+  // later holders above the earlier.  The holder stays a widget for the
+  // focus and input; these keep what shows in step with it.
+  virtual void placePicture(HolderWidget& holder, const QPixmap& picture) = 0;
+  // After the holder moved.
+  virtual void movePicture(HolderWidget& holder) = 0;
+  virtual void changePicture(HolderWidget& holder, const QPixmap& picture) = 0;
+
+  // Qt asks for part of the window to be shown (it is new, or was covered).
+  virtual void paint(const QRegion& region) = 0;
+  // The end of a yield's drawing: hands on what was drawn since the last
+  // time.  True when Qt's event loop must run for it to show.
+  virtual bool present() = 0;
+  // The whole window shown now, with everything drawn.
+  virtual void refresh() = 0;
+  // What is to show is on its way to the display.
+  virtual void flush() = 0;
+};
+
+// On X11 (with `plainDrawing` off) the X server keeps the drawing, where the
+// server takes our pixels; elsewhere Qt paints it from a kept image.
+std::unique_ptr<DrawingSurface> chooseSurface(QWidget& window, bool plainDrawing);
+
+}  // namespace gribolin

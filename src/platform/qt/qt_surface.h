@@ -1,0 +1,40 @@
+// Qt paints the saver window: the drawing is kept in an image on our side,
+// what changed is handed to Qt as one update a yield, and the holders paint
+// their own pictures as child widgets.  Used off X11 (Wayland, offscreen)
+// and wherever the X server cannot keep the drawing.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+
+#include "platform/qt/drawing_surface.h"
+
+namespace gribolin {
+
+class QtSurface final : public DrawingSurface {
+ public:
+  explicit QtSurface(QWidget& window) : window_(window) {}
+  void attach() override {}
+  void resize(QSize size) override;
+  bool setPixel(QPoint at, QRgb colour) override;
+  void print(const Phrase& phrase, QPoint at, QRgb colour) override;
+  void placePicture(HolderWidget& holder, const QPixmap& picture) override;
+  // Qt repaints what a moved widget covered and uncovered by itself.
+  void movePicture(HolderWidget&) override {}
+  void changePicture(HolderWidget& holder, const QPixmap& picture) override;
+  void paint(const QRegion& region) override;
+  bool present() override;
+  void refresh() override;
+  void flush() override {}
+  // What was drawn, for a surface that takes over from this one.
+  const QImage& image() const { return backing_; }
+
+ private:
+  QWidget& window_;
+  QImage backing_;
+  // What was drawn since the last yield: one update then, rather than one
+  // per pixel or line.
+  QRegion dirty_;
+};
+
+}  // namespace gribolin

@@ -1,0 +1,200 @@
+#include "platform/qt/x11_surface.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <cassert>
+
+#include "platform/qt/forms.h"
+
+namespace gribolin {
+
+X11Surface::X11Surface(QWidget& window) : window_(window), painted_(std::make_unique<QtSurface>(window)) {}
+
+// Qt's image of the window, made only once something is drawn before the
+// window shows (the saver draws nothing then), or where the server refuses.
+QtSurface& X11Surface::painted() {
+  if (painted_->image().isNull()) painted_->resize(size_);
+  return *painted_;
+}
+
+// Once the window is shown, and its window will not be made again: from
+// then on the X server draws it, starting from what Qt had.
+void X11Surface::attach() {
+  if (!painted_ || canvas_) return;
+  if (!openCanvas()) {
+    painted();
+    return;
+  }
+  const QImage& drawn = painted_->image();
+  if (!drawn.isNull()) {
+    canvas_->put(reinterpret_cast<const std::uint32_t*>(drawn.constBits()), static_cast<int>(drawn.bytesPerLine() / 4),
+                 0, 0, drawn.width(), drawn.height());
+  }
+  for (Placed& p : placed_) {
+    p.holder->setAttribute(Qt::WA_PaintOnScreen);
+    // Qt would repaint what a moved widget covered and uncovered; the
+    // canvas shows both itself.
+    p.holder->setAttribute(Qt::WA_DontShowOnScreen);
+    const QRect g = p.holder->geometry();
+    p.onCanvas = canvas_->addPicture(g.x(), g.y(), g.width(), g.height(), pixmapOf(p.picture));
+  }
+  canvas_->show(0, 0, size_.width(), size_.height());
+  painted_.reset();
+}
+
+bool X11Surface::openCanvas() {
+  if (QGuiApplication::platformName() != "xcb") return false;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) return false;
+  window_.setAttribute(Qt::WA_PaintOnScreen);
+  windowId_ = static_cast<std::uint32_t>(window_.winId());
+  canvas_ = X11Canvas::open(x11->connection(), windowId_, window_.width(), window_.height());
+  // Phrases print only through masks: without them the text would need a
+  // copy of the drawing on our side, which is what this surface avoids.
+  static const std::uint8_t onePixel[4] = {1, 0, 0, 0};
+  if (canvas_ == nullptr || canvas_->makeMask(onePixel, 4, 1, 1) == 0) {
+    canvas_.reset();
+    window_.setAttribute(Qt::WA_PaintOnScreen, false);
+    return false;
+  }
+  size_ = window_.size();
+  row_.assign(static_cast<std::size_t>(size_.width()), 0);
+  return true;
+}
+
+void X11Surface::resize(QSize size) {
+  if (size.isEmpty()) return;
+  if (painted_) {
+    size_ = size;
+    if (!painted_->image().isNull()) painted_->resize(size);
+    return;
+  }
+  canvas_->resize(size.width(), size.height());
+  size_ = size;
+  row_.resize(static_cast<std::size_t>(size.width()));
+}
+
+bool X11Surface::setPixel(QPoint at, QRgb colour) {
+  if (painted_) return painted().setPixel(at, colour);
+  if (!QRect(QPoint(0, 0), size_).contains(at)) return false;
+  // The canvas reads a pixel at its place in a row.
+  row_[static_cast<std::size_t>(at.x())] = colour;
+  canvas_->put(row_.data(), 0, at.x(), at.y(), 1, 1);
+  dirty_ += QRect(at, QSize(1, 1));
+  return true;
+}
+
+// The glyphs of a phrase as a one-bit mask in the X server, drawn once as
+// they are drawn on the screen: in one colour, without anti-aliasing.
+std::uint32_t X11Surface::maskOf(const Phrase& phrase) {
+  if (auto found = masks_.find(phrase.line); found != masks_.end()) return *found;
+  const QRect& bounds = phrase.bounds;
+  QImage glyphs(bounds.size(), QImage::Format_RGB32);
+  glyphs.fill(Qt::black);
+  {
+    QPainter painter(&glyphs);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(phrase.font);
+    painter.setPen(Qt::white);
+    painter.drawStaticText(-bounds.x(), -bounds.y(), phrase.text);
+  }
+  const int bytesPerLine = ((bounds.width() + 31) / 32) * 4;
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(bounds.height()));
+  for (int y = 0; y < glyphs.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
+    for (int x = 0; x < glyphs.width(); ++x) {
+      if ((row[x] & 0xffffffu) == 0) continue;
+      bits[static_cast<std::size_t>(y * bytesPerLine + x / 8)] |= static_cast<std::uint8_t>(1u << (x % 8));
+    }
+  }
+  const std::uint32_t mask = canvas_->makeMask(bits.data(), bytesPerLine, bounds.width(), bounds.height());
+  masks_.insert(phrase.line, mask);
+  return mask;
+}
+
+void X11Surface::print(const Phrase& phrase, QPoint at, QRgb colour) {
+  if (painted_) return painted().print(phrase, at, colour);
+  followWindow();
+  const QRect r = phrase.bounds.translated(at);
+  // The server prints it: a few dozen bytes instead of the line's pixels.
+  canvas_->fillThroughMask(maskOf(phrase), r.x(), r.y(), r.width(), r.height(), colour);
+}
+
+std::uint32_t X11Surface::pixmapOf(const QPixmap& picture) {
+  if (auto found = pixmaps_.find(picture.cacheKey()); found != pixmaps_.end()) return *found;
+  const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+  const std::uint32_t p =
+      canvas_->makePixmap(reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                          static_cast<int>(image.bytesPerLine() / 4), image.width(), image.height());
+  pixmaps_.insert(picture.cacheKey(), p);
+  return p;
+}
+
+X11Surface::Placed& X11Surface::placedOf(const HolderWidget& holder) {
+  auto found = std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.holder == &holder; });
+  assert(found != placed_.end() && "a holder whose picture was placed");
+  return *found;
+}
+
+void X11Surface::placePicture(HolderWidget& holder, const QPixmap& picture) {
+  // Holders are placed while the window is made, before it is shown.
+  assert(painted_ && "pictures are placed before the window shows");
+  placed_.push_back(Placed{&holder, picture});
+  painted_->placePicture(holder, picture);
+}
+
+void X11Surface::movePicture(HolderWidget& holder) {
+  if (painted_) return painted_->movePicture(holder);
+  followWindow();
+  canvas_->movePicture(placedOf(holder).onCanvas, holder.x(), holder.y());
+}
+
+void X11Surface::changePicture(HolderWidget& holder, const QPixmap& picture) {
+  Placed& p = placedOf(holder);
+  p.picture = picture;
+  if (painted_) return painted_->changePicture(holder, picture);
+  followWindow();
+  canvas_->changePicture(p.onCanvas, picture.width(), picture.height(), pixmapOf(picture));
+}
+
+void X11Surface::paint(const QRegion& region) {
+  if (painted_) return painted_->paint(region);
+  followWindow();
+  for (const QRect& r : region) canvas_->show(r.x(), r.y(), r.width(), r.height());
+}
+
+bool X11Surface::present() {
+  if (painted_) return painted_->present();
+  followWindow();
+  for (const QRect& r : dirty_) canvas_->show(r.x(), r.y(), r.width(), r.height());
+  dirty_ = QRegion();
+  return false;
+}
+
+void X11Surface::refresh() {
+  if (painted_) return painted_->refresh();
+  present();
+  canvas_->show(0, 0, size_.width(), size_.height());
+  canvas_->flush();
+}
+
+void X11Surface::flush() {
+  if (canvas_) canvas_->flush();
+}
+
+// Qt makes the X window again when the window's flags change, and its X11
+// platform may do so by itself without telling the widget: before anything
+// is shown the canvas is pointed at the window there is now (none while Qt
+// has no window for it).
+void X11Surface::followWindow() {
+  const QWindow* handle = window_.windowHandle();
+  const auto id = handle != nullptr && handle->handle() != nullptr ? static_cast<std::uint32_t>(handle->winId()) : 0u;
+  if (id == windowId_) return;
+  windowId_ = id;
+  canvas_->setWindow(id);
+}
+
+}  // namespace gribolin

@@ -1,0 +1,66 @@
+// The X server keeps the saver window's drawing (x11_canvas.h): pixels and
+// phrases go to its copy as they are drawn, pictures are uploaded once and
+// moved by copies inside the server, and we keep no image of the window.
+// Phrases print through one-bit glyph masks, made once per phrase.  Until
+// the window is shown (and for good where the server cannot take our pixels
+// or masks) Qt paints it; what was drawn until then goes to the server.
+#pragma once
+
+#include <QHash>
+#include <QPixmap>
+#include <QRegion>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/qt/drawing_surface.h"
+#include "platform/qt/qt_surface.h"
+#include "platform/qt/x11_canvas.h"
+
+namespace gribolin {
+
+class X11Surface final : public DrawingSurface {
+ public:
+  explicit X11Surface(QWidget& window);
+  void attach() override;
+  void resize(QSize size) override;
+  bool setPixel(QPoint at, QRgb colour) override;
+  void print(const Phrase& phrase, QPoint at, QRgb colour) override;
+  void placePicture(HolderWidget& holder, const QPixmap& picture) override;
+  void movePicture(HolderWidget& holder) override;
+  void changePicture(HolderWidget& holder, const QPixmap& picture) override;
+  void paint(const QRegion& region) override;
+  bool present() override;
+  void refresh() override;
+  void flush() override;
+
+ private:
+  bool openCanvas();
+  QtSurface& painted();
+  std::uint32_t pixmapOf(const QPixmap& picture);
+  std::uint32_t maskOf(const Phrase& phrase);
+  void followWindow();
+  QWidget& window_;
+  // Qt paints until the server draws; null from then on.
+  std::unique_ptr<QtSurface> painted_;
+  std::unique_ptr<X11Canvas> canvas_;
+  QSize size_;
+  // One row's worth of pixels, to hand single pixels to the canvas.
+  std::vector<std::uint32_t> row_;
+  // Pixels set since the last yield, shown then.
+  QRegion dirty_;
+  QHash<qint64, std::uint32_t> pixmaps_;  // by the picture's cache key
+  QHash<QString, std::uint32_t> masks_;   // by the phrase's text
+  // The holders in the order they were placed, with what they show.
+  struct Placed {
+    HolderWidget* holder;
+    QPixmap picture;
+    int onCanvas = -1;  // the canvas's number for it
+  };
+  std::vector<Placed> placed_;
+  Placed& placedOf(const HolderWidget& holder);
+  std::uint32_t windowId_ = 0;  // the X window the canvas shows in
+};
+
+}  // namespace gribolin
