@@ -53,6 +53,7 @@
 #include "platform/qt/x11_canvas.h"
 #include "platform/qt/x11_host.h"
 #include "platform/qt/event_gate.h"
+#include "platform/qt/monitor_covers.h"
 #include "platform/qt/x11_suspend.h"
 
 static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
@@ -85,9 +86,23 @@ class EventRelay {
     deliver(obj, EventName::KeyDown);
     if (!e->text().isEmpty()) deliver(obj, EventName::KeyPress);
   }
-  void mouse(Obj obj, EventName name, const QMouseEvent* e) {
+  void mouse(Obj obj, EventName name, const QMouseEvent* e) { mouseAt(obj, name, e->position()); }
+  void mouseAt(Obj obj, EventName name, QPointF at) {
     const float tpp = twipsPerPixel();
-    deliver(obj, name, static_cast<float>(e->position().x()) * tpp, static_cast<float>(e->position().y()) * tpp);
+    deliver(obj, name, static_cast<float>(at.x()) * tpp, static_cast<float>(at.y()) * tpp);
+  }
+  // A form's button or pointer move at `at`, in its own pixels.
+  void pointer(Obj form, QEvent::Type type, QPointF at) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: mouseAt(form, EventName::MouseDown, at); break;
+      case QEvent::MouseButtonRelease:
+        mouseAt(form, EventName::MouseUp, at);
+        deliver(form, EventName::Click);
+        break;
+      case QEvent::MouseMove: mouseAt(form, EventName::MouseMove, at); break;
+      default: break;
+    }
   }
 };
 
@@ -236,12 +251,9 @@ class FormWidget final : public QWidget {
   // Neither form has a way to close but its own: a close asked for by the
   // window manager would only hide it and leave the program running unseen.
   void closeEvent(QCloseEvent* e) override { e->ignore(); }
-  void mousePressEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseDown, e); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    relay_.mouse(id_, EventName::MouseUp, e);
-    relay_.deliver(id_, EventName::Click);
-  }
-  void mouseMoveEvent(QMouseEvent* e) override { relay_.mouse(id_, EventName::MouseMove, e); }
+  void mousePressEvent(QMouseEvent* e) override { relay_.pointer(id_, e->type(), e->position()); }
+  void mouseReleaseEvent(QMouseEvent* e) override { relay_.pointer(id_, e->type(), e->position()); }
+  void mouseMoveEvent(QMouseEvent* e) override { relay_.pointer(id_, e->type(), e->position()); }
 
  private:
   Obj id_;
@@ -396,6 +408,15 @@ struct QtPlatform::State {
   std::unique_ptr<QWindow> host;
   QSize hostSize;
   std::unique_ptr<HostResizeFilter> hostFilter;
+  // In run mode, the other monitors' covers (monitor_covers.h): what they
+  // are given is the saver window's input, at the same place on the desktop.
+  MonitorCovers covers{CoverInput{
+      [this](const QKeyEvent& e) {
+        if (form(Obj::Form1) != nullptr) relay.key(Obj::Form1, &e);
+      },
+      [this](QEvent::Type type, QPointF global) {
+        if (FormWidget* w = form(Obj::Form1)) relay.pointer(Obj::Form1, type, w->mapFromGlobal(global));
+      }}};
 
   HolderWidget* holder(Obj o) { return isHolder(o) ? holders[holderIndex(o)] : nullptr; }
   FormWidget* form(Obj o) {
@@ -472,6 +493,12 @@ void* QtPlatform::widgetOf(Obj obj) {
 bool QtPlatform::yieldsAreGated() const { return d_->gate.armed(); }
 
 bool QtPlatform::drawsThroughServer() const { return d_->canvas != nullptr; }
+
+std::vector<void*> QtPlatform::monitorCovers() {
+  std::vector<void*> all;
+  for (QWidget* w : d_->covers.windows()) all.push_back(w);
+  return all;
+}
 
 void QtPlatform::SetEventSink(EventSink* sink) { d_->relay.sink = sink; }
 
@@ -748,6 +775,8 @@ void QtPlatform::Show(const FormDesign& design) {
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
     w->setFocus();
+    // Monitor covers: start.
+    d_->covers.start(w);
   } else {
     w->show();
     w->activateWindow();
@@ -765,6 +794,8 @@ void QtPlatform::Unload(Obj form) {
     d_->label1 = nullptr;
     d_->command1 = nullptr;
   } else {
+    // Monitor covers: stop.
+    d_->covers.stop();
     for (HolderWidget* h : d_->holders) {
       if (h != nullptr) h->canvas = nullptr;
     }
@@ -974,6 +1005,8 @@ int QtPlatform::ShowCursor(BOOL show) {
   if (blank && !d_->cursorBlank) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
   if (!blank && d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
   d_->cursorBlank = blank;
+  // Monitor covers: the same cursor.
+  d_->covers.setCursorBlank(blank);
   return d_->cursorCount;
 }
 
@@ -1020,6 +1053,8 @@ BOOL QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, U
       // window and make it again.
       w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
       if (QWindow* window = w->windowHandle()) window->setFlags(w->windowFlags());
+      // Monitor covers: on top with the saver window.
+      if (obj == Obj::Form1) d_->covers.setStaysOnTop(true);
     }
     return TRUE;
   }

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -104,6 +105,8 @@ class QtPlatform final : public Platform {
   bool yieldsAreGated() const;
   // Whether the X server keeps and draws the saver window (x11_canvas.h).
   bool drawsThroughServer() const;
+  // The windows covering the other monitors in run mode, as QWidget*.
+  std::vector<void*> monitorCovers();
 
   struct State;
 
