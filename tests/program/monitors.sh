@@ -10,7 +10,8 @@ on_xvfb=$3
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
-dummy=$(ls /usr/lib/xorg/modules/drivers/dummy_drv.so /usr/lib/*/xorg/modules/drivers/dummy_drv.so 2>/dev/null | head -n 1)
+dummy=$(ls /usr/lib/xorg/modules/drivers/dummy_drv.so /usr/lib/*/xorg/modules/drivers/dummy_drv.so 2>/dev/null |
+  head -n 1)
 for need in Xorg xrandr xsetroot; do
   command -v "$need" >/dev/null || { echo "SKIP: $need is not installed (see scripts/linux-packages.txt)"; exit 77; }
 done

@@ -775,7 +775,7 @@ void QtPlatform::Show(const FormDesign& design) {
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
     w->setFocus();
-    // Monitor covers: start.
+    // The other monitors are covered while the saver window is up (monitor_covers.h).
     d_->covers.start(w);
   } else {
     w->show();
@@ -794,7 +794,7 @@ void QtPlatform::Unload(Obj form) {
     d_->label1 = nullptr;
     d_->command1 = nullptr;
   } else {
-    // Monitor covers: stop.
+    // The other monitors' covers go with the saver window.
     d_->covers.stop();
     for (HolderWidget* h : d_->holders) {
       if (h != nullptr) h->canvas = nullptr;
@@ -1005,7 +1005,7 @@ int QtPlatform::ShowCursor(BOOL show) {
   if (blank && !d_->cursorBlank) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
   if (!blank && d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
   d_->cursorBlank = blank;
-  // Monitor covers: the same cursor.
+  // Over the other monitors' covers, the cursor is as over the saver window.
   d_->covers.setCursorBlank(blank);
   return d_->cursorCount;
 }
@@ -1053,7 +1053,7 @@ BOOL QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, U
       // window and make it again.
       w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
       if (QWindow* window = w->windowHandle()) window->setFlags(w->windowFlags());
-      // Monitor covers: on top with the saver window.
+      // The other monitors' covers are on top with the saver window.
       if (obj == Obj::Form1) d_->covers.setStaysOnTop(true);
     }
     return TRUE;

@@ -19,6 +19,9 @@
 //      Inhibit/UnInhibit on the session bus where a service answers, and
 //      XScreenSaverSuspend on X11; SPI_GETSCREENSAVEACTIVE reports our own state
 //  [x] SetWindowPos(HWND_TOPMOST): stays on top
+//  [x] run mode: every other monitor covered by a black window of ours
+//      (monitor_covers.h), covered again as monitors come, go and change;
+//      its input is Form1's, at the same place on the desktop
 //  [x] Form2 and its controls: QGroupBox, QScrollBar, QLabel, QPushButton
 //  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced atomically
 //  [x] UseHostWindow on X11: Form1 as a child window filling the host's
