@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -174,7 +173,7 @@ class Saver final : public EventSink {
   std::unique_ptr<Program> program;
 };
 
-TEST(QtMonitorCovers, EveryOtherMonitorGetsABlackTopmostCoverOffTheTaskbarWithTheBlankCursor) {
+TEST(QtMonitorCovers, EveryOtherMonitorGetsABlackTopmostCoverOffTheTaskbar) {
   Saver saver({kPrimary, kRight, kMirror, {"below", 0, 1024, 800, 600}});
   EXPECT_EQ(form1()->geometry(), QRect(0, 0, 1280, 1024)) << "the scene stays on the primary screen";
   EXPECT_EQ(coverPlaces(), (std::vector<std::string>{"0,1024 800x600", "1280,0 1280x1024"}))
@@ -186,19 +185,12 @@ TEST(QtMonitorCovers, EveryOtherMonitorGetsABlackTopmostCoverOffTheTaskbarWithTh
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "on top, as the saver window was made";
     EXPECT_EQ(w->windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "a tool window has no taskbar entry";
-    EXPECT_EQ(w->cursor().shape(), Qt::BlankCursor) << "the cursor is hidden over it as over the saver window";
     EXPECT_NE(w->windowTitle(), "Form1") << "tools that look for the saver window by name find it alone";
     const QImage shown = w->grab().toImage();
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), QColor(Qt::black));
   }
   expectEveryMonitorCoveredOrShowingTheScene("at the start");
-
-  // The cursor follows ShowCursor's count, on the covers as on the window.
-  platform().ShowCursor(TRUE);
-  for (QWidget* w : covers()) EXPECT_NE(w->cursor().shape(), Qt::BlankCursor) << "shown again at a count of 0";
-  platform().ShowCursor(FALSE);
-  for (QWidget* w : covers()) EXPECT_EQ(w->cursor().shape(), Qt::BlankCursor) << "hidden again at -1";
 }
 
 TEST(QtMonitorCovers, InputOnACoverIsTheSaverWindowsInTwipsFromItsCorner) {
@@ -278,7 +270,6 @@ TEST(QtMonitorCovers, MonitorsChangedWhileItRunsAreCoveredAgain) {
     EXPECT_EQ(coverPlaces(), c.places) << c.what;
     expectEveryMonitorCoveredOrShowingTheScene(c.what);
     for (QWidget* w : covers()) {
-      EXPECT_EQ(w->cursor().shape(), Qt::BlankCursor) << c.what << ": a new cover hides the cursor too";
       EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << c.what << ": a new cover is on top too";
     }
     // Input still reaches the saver window from any cover left.

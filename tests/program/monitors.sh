@@ -2,11 +2,12 @@
 # The real program with two monitors side by side, as two-monitors.sh makes them (Xorg's dummy driver, two
 # RandR monitors of 1280 x 1024): the scene on the primary, the other monitor black and covered, covered again
 # when the monitors change while it runs, and a click, a key or a pointer move there ending the saver.
-#   monitors.sh PROGRAM TWO-MONITORS-TOOL XVFB-HELPER
+#   monitors.sh PROGRAM TWO-MONITORS-TOOL XVFB-HELPER CURSOR-HELPER
 # Exits 77 (skipped) where Xorg's dummy driver or the tool is missing.
 program=$1
 tool=$2
 on_xvfb=$3
+cursor=$4
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
@@ -91,9 +92,11 @@ check "a click on the second monitor ends it with status 0" ended_with_0
 check "as Form1's press, in twips from Form1's corner" \
   test "$(last_event "$scratch/click")" = "event Form1 MouseDown 28500 7500"
 
+check "with no saver the pointer shows over the second monitor" test "$("$cursor")" -gt 0
 start_saver "$scratch/key"
 check "covered again at the next start" wait_for_covers "1024x768+1280+0"
 sleep 1
+check "the cursor is hidden over the cover" test "$("$cursor")" = 0
 check "the pointer resting on the cover does not end it" kill -0 "$saver"
 xdotool windowfocus --sync "$(xdotool search --onlyvisible --name '^gribolin$' | head -n 1)" key a
 check "a key to the cover ends it with status 0" ended_with_0

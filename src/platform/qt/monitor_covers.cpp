@@ -15,7 +15,7 @@ namespace gribolin {
 // One monitor's cover: black, and every key, button and move handed on.
 class MonitorCovers::Cover final : public QWidget {
  public:
-  Cover(QScreen* screen, const CoverInput& input, bool onTop, bool cursorBlank) : QWidget(nullptr), input_(input) {
+  Cover(QScreen* screen, const CoverInput& input, bool onTop) : QWidget(nullptr), input_(input) {
     // Like the saver window: no frame, no taskbar entry, on top once it is.
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
     if (onTop) flags |= Qt::WindowStaysOnTopHint;
@@ -28,7 +28,8 @@ class MonitorCovers::Cover final : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursorBlank(cursorBlank);
+    // The cursor needs nothing of ours: ShowCursor's blank cursor overrides
+    // the cursor of every window of the program, the covers' too.
     place(screen);
   }
   // Full screen on `screen`, wherever that is on the desktop now.
@@ -46,13 +47,6 @@ class MonitorCovers::Cover final : public QWidget {
     // hide the window and make it again.
     overrideWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     if (QWindow* window = windowHandle()) window->setFlags(windowFlags());
-  }
-  void setCursorBlank(bool blank) {
-    if (blank) {
-      setCursor(Qt::BlankCursor);
-    } else {
-      unsetCursor();
-    }
   }
 
  protected:
@@ -127,11 +121,6 @@ void MonitorCovers::setStaysOnTop(bool onTop) {
   onTop_ = onTop_ || onTop;
 }
 
-void MonitorCovers::setCursorBlank(bool blank) {
-  cursorBlank_ = blank;
-  for (Covering& c : covers_) c.window->setCursorBlank(blank);
-}
-
 std::vector<QWidget*> MonitorCovers::windows() const {
   std::vector<QWidget*> all;
   for (const Covering& c : covers_) all.push_back(c.window);
@@ -173,7 +162,7 @@ void MonitorCovers::coverAgain() {
       if (found->window->geometry() != s->geometry()) found->window->place(s);
       continue;
     }
-    covers_.push_back(Covering{s, new Cover(s, input_, onTop_, cursorBlank_)});
+    covers_.push_back(Covering{s, new Cover(s, input_, onTop_)});
   }
 }
 

@@ -4,7 +4,7 @@
 // The saver draws on one monitor; the others would go on showing the desktop
 // and whatever is open there.  Each is covered by a window of ours that is
 // frameless, full screen on its monitor, off the taskbar, on top when the
-// saver window is, and shows the blank cursor while the saver hides it.
+// saver window is; while the saver hides the cursor, it is hidden there too.
 // Monitors that come, go or change size while it runs are covered again.
 //
 // A cover decides nothing: the input it receives (keys, buttons, pointer
@@ -49,7 +49,6 @@ class MonitorCovers final : public QObject {
 
   // Kept while stopped too, for the covers made later.
   void setStaysOnTop(bool onTop);
-  void setCursorBlank(bool blank);
 
   // For tests: the cover windows, one for each covered screen.
   std::vector<QWidget*> windows() const;
@@ -72,7 +71,6 @@ class MonitorCovers final : public QObject {
   // The connections to the screens' signals live as long as this does.
   QObject* watching_ = nullptr;
   bool onTop_ = false;
-  bool cursorBlank_ = false;
 };
 
 }  // namespace gribolin

@@ -1005,8 +1005,6 @@ int QtPlatform::ShowCursor(BOOL show) {
   if (blank && !d_->cursorBlank) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
   if (!blank && d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
   d_->cursorBlank = blank;
-  // Over the other monitors' covers, the cursor is as over the saver window.
-  d_->covers.setCursorBlank(blank);
   return d_->cursorCount;
 }
 
