@@ -2,12 +2,13 @@
 # The real program with two monitors side by side, as two-monitors.sh makes them (Xorg's dummy driver, two
 # RandR monitors of 1280 x 1024): the scene on the primary, the other monitor black and covered, covered again
 # when the monitors change while it runs, and a click, a key or a pointer move there ending the saver.
-#   monitors.sh PROGRAM TWO-MONITORS-TOOL XVFB-HELPER CURSOR-HELPER
+#   monitors.sh PROGRAM TWO-MONITORS-TOOL XVFB-HELPER CURSOR-HELPER TEST-HOST
 # Exits 77 (skipped) where Xorg's dummy driver or the tool is missing.
 program=$1
 tool=$2
 on_xvfb=$3
 cursor=$4
+host_program=$5
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
@@ -36,6 +37,7 @@ xsetroot -solid white
 all_black() {  # all_black PNG AREA
   test "$(convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean==0]' info:)" = 1
 }
+not_all_black() { ! all_black "$@"; }
 # The saver's last event before its end, as the trace has it.
 last_event() { grep '^event ' "$1" | tail -n 1; }
 # The visible cover windows, as "WxH+X+Y" lines.
@@ -111,6 +113,20 @@ xdotool mousemove 1950 650
 check "a real pointer move on the cover ends it with status 0" ended_with_0
 check "as Form1's move, past Form1's right edge" \
   awk -v e="$(last_event "$scratch/move")" 'BEGIN{split(e, f, " "); exit !(f[3] == "MouseMove" && f[4] >= 19200)}'
+
+# Hosted, the host covers what it wants to: the saver covers nothing.
+"$host_program" 480 300 120 90 '#3a5f8a' >"$scratch/host.id" &
+host=$!
+for _ in $(seq 50); do [ -s "$scratch/host.id" ] && break; sleep 0.1; done
+"$program" --window-id "$(cat "$scratch/host.id")" >/dev/null 2>&1 &
+saver=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' >/dev/null
+sleep 1
+import -window root "$scratch/hosted.png"
+check "hosted, no cover" test -z "$(covers)"
+check "and the second monitor shows the host's backdrop" not_all_black "$scratch/hosted.png" 1024x768+1280+0
+kill "$saver" "$host"
+wait "$saver" "$host" 2>/dev/null
 
 # The covers are none of the saver's objects: with the same seed the trace is the one a single monitor of the
 # same size gives.
