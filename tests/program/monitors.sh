@@ -88,6 +88,12 @@ check "a monitor added while it runs is covered" wait_for_covers "1024x768+1280+
 sleep 0.5
 import -window root "$scratch/changed.png"
 check "and all black" all_black "$scratch/changed.png" 1024x768+1280+0
+# Another primary: the scene stays where it is, and so does the cover.
+xrandr --output DUMMY1 --primary
+sleep 0.5
+check "with the second monitor made the primary, it stays covered" wait_for_covers "1024x768+1280+0"
+check "and Form1 stays on the first" test "$(xdotool getwindowgeometry "$form1" | awk '/Position/{print $2}')" = "0,0"
+xrandr --output DUMMY0 --primary
 check "the saver still runs" kill -0 "$saver"
 xdotool mousemove 1900 500 click 1
 check "a click on the second monitor ends it with status 0" ended_with_0

@@ -80,21 +80,14 @@ void MonitorCovers::start(QWidget* saverWindow) {
   if (started()) return;
   saverWindow_ = saverWindow;
   watching_ = new QObject(this);
-  auto* app = static_cast<QGuiApplication*>(QCoreApplication::instance());
+  QGuiApplication* app = qGuiApp;
   QObject::connect(app, &QGuiApplication::screenAdded, watching_, [this](QScreen* s) {
     watch(s);
     coverAgain();
   });
-  // The screen may still be listed while it goes: its cover goes at once,
-  // before anything is drawn on whatever screen Qt moves the cover to.
-  QObject::connect(app, &QGuiApplication::screenRemoved, watching_, [this](QScreen* s) {
-    for (Covering& c : covers_) {
-      if (c.screen == s) remove(c);
-    }
-    covers_.erase(std::remove_if(covers_.begin(), covers_.end(), [](const Covering& c) { return c.window == nullptr; }),
-                  covers_.end());
-    coverAgain();
-  });
+  // Its cover goes at once, before Qt moves the windows left on the screen
+  // to another one, where the cover would hide the scene.
+  QObject::connect(app, &QGuiApplication::screenRemoved, watching_, [this](QScreen* s) { coverAgain(s); });
   QObject::connect(app, &QGuiApplication::primaryScreenChanged, watching_, [this] { coverAgain(); });
   for (QScreen* s : QGuiApplication::screens()) watch(s);
   // Qt moves the saver window when its screen goes: what it overlaps changes.
@@ -114,11 +107,10 @@ void MonitorCovers::stop() {
   saverWindow_ = nullptr;
 }
 
-void MonitorCovers::setStaysOnTop(bool onTop) {
-  if (onTop && !onTop_) {
-    for (Covering& c : covers_) c.window->setStaysOnTop();
-  }
-  onTop_ = onTop_ || onTop;
+void MonitorCovers::stayOnTop() {
+  if (onTop_) return;
+  onTop_ = true;
+  for (Covering& c : covers_) c.window->setStaysOnTop();
 }
 
 std::vector<QWidget*> MonitorCovers::windows() const {
@@ -147,9 +139,11 @@ bool MonitorCovers::needsCover(const QScreen* screen) const {
   return !area.isEmpty() && !area.intersects(saverWindow_->geometry());
 }
 
-void MonitorCovers::coverAgain() {
+void MonitorCovers::coverAgain(const QScreen* going) {
   if (!started()) return;
-  const QList<QScreen*> screens = QGuiApplication::screens();
+  QList<QScreen*> screens = QGuiApplication::screens();
+  // Some versions of Qt still list a screen while they announce it gone.
+  screens.removeAll(const_cast<QScreen*>(going));
   for (Covering& c : covers_) {
     if (!screens.contains(c.screen.data()) || !needsCover(c.screen)) remove(c);
   }

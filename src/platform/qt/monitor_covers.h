@@ -47,8 +47,9 @@ class MonitorCovers final : public QObject {
   void stop();
   bool started() const { return saverWindow_ != nullptr; }
 
-  // Kept while stopped too, for the covers made later.
-  void setStaysOnTop(bool onTop);
+  // From now on the covers stay on top, as the saver window does; kept
+  // while stopped too, for the covers made later.
+  void stayOnTop();
 
   // For tests: the cover windows, one for each covered screen.
   std::vector<QWidget*> windows() const;
@@ -59,8 +60,9 @@ class MonitorCovers final : public QObject {
     QPointer<QScreen> screen;
     Cover* window = nullptr;
   };
-  // Brings the covers in line with the screens as they are now.
-  void coverAgain();
+  // Brings the covers in line with the screens as they are now, `going`
+  // (a screen on its way out) counted as gone.
+  void coverAgain(const QScreen* going = nullptr);
   bool needsCover(const QScreen* screen) const;
   void watch(QScreen* screen);
   void remove(Covering& c);

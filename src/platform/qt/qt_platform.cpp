@@ -1052,7 +1052,7 @@ BOOL QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, U
       w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
       if (QWindow* window = w->windowHandle()) window->setFlags(w->windowFlags());
       // The other monitors' covers are on top with the saver window.
-      if (obj == Obj::Form1) d_->covers.setStaysOnTop(true);
+      if (obj == Obj::Form1) d_->covers.stayOnTop();
     }
     return TRUE;
   }
