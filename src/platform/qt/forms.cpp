@@ -37,9 +37,24 @@ void EventRelay::key(Obj obj, const QKeyEvent* e) {
   if (!e->text().isEmpty()) deliver(obj, EventName::KeyPress);
 }
 
-void EventRelay::mouse(Obj obj, EventName name, const QMouseEvent* e) {
+void EventRelay::mouse(Obj obj, EventName name, const QMouseEvent* e) { mouseAt(obj, name, e->position()); }
+
+void EventRelay::mouseAt(Obj obj, EventName name, QPointF at) {
   const float tpp = twipsPerPixel();
-  deliver(obj, name, static_cast<float>(e->position().x()) * tpp, static_cast<float>(e->position().y()) * tpp);
+  deliver(obj, name, static_cast<float>(at.x()) * tpp, static_cast<float>(at.y()) * tpp);
+}
+
+void EventRelay::pointer(Obj form, QEvent::Type type, QPointF at) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: mouseAt(form, EventName::MouseDown, at); break;
+    case QEvent::MouseButtonRelease:
+      mouseAt(form, EventName::MouseUp, at);
+      deliver(form, EventName::Click);
+      break;
+    case QEvent::MouseMove: mouseAt(form, EventName::MouseMove, at); break;
+    default: break;
+  }
 }
 
 HolderWidget::HolderWidget(QWidget* parent, Obj id, EventRelay& relay) : QWidget(parent), id_(id), relay_(relay) {
@@ -180,13 +195,8 @@ void FormWidget::closeEvent(QCloseEvent* e) {
   e->ignore();
   if (relay_.gone) relay_.gone(id_);
 }
-void FormWidget::mousePressEvent(QMouseEvent* e) { relay_.mouse(id_, EventName::MouseDown, e); }
-
-void FormWidget::mouseReleaseEvent(QMouseEvent* e) {
-  relay_.mouse(id_, EventName::MouseUp, e);
-  relay_.deliver(id_, EventName::Click);
-}
-
-void FormWidget::mouseMoveEvent(QMouseEvent* e) { relay_.mouse(id_, EventName::MouseMove, e); }
+void FormWidget::mousePressEvent(QMouseEvent* e) { relay_.pointer(id_, e->type(), e->position()); }
+void FormWidget::mouseReleaseEvent(QMouseEvent* e) { relay_.pointer(id_, e->type(), e->position()); }
+void FormWidget::mouseMoveEvent(QMouseEvent* e) { relay_.pointer(id_, e->type(), e->position()); }
 
 }  // namespace gribolin

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QHash>
 #include <QPixmap>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -37,6 +39,10 @@ class EventRelay {
   bool deliver(Obj obj, EventName name, float x = 0, float y = 0);
   void key(Obj obj, const QKeyEvent* e);
   void mouse(Obj obj, EventName name, const QMouseEvent* e);
+  void mouseAt(Obj obj, EventName name, QPointF at);
+  // A form's button or pointer move at `at`, in its own pixels: what the
+  // form's own mouse handlers and the other monitors' covers both report.
+  void pointer(Obj form, QEvent::Type type, QPointF at);
 };
 
 // A picture holder: takes the focus and keeps the pointer's moves over it to

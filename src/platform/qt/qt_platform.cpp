@@ -26,6 +26,7 @@
 #include "platform/qt/event_gate.h"
 #include "platform/qt/forms.h"
 #include "platform/qt/host_follower.h"
+#include "platform/qt/monitor_covers.h"
 #include "platform/qt/screen_saver_inhibit.h"
 #include "platform/qt/settings_path.h"
 #include "platform/qt/x11_window_watch.h"
@@ -64,6 +65,14 @@ struct QtPlatform::State {
   ScreenSaverInhibit saverInhibit;
   std::unique_ptr<EndSignals> endSignals;
   HostFollower host;
+  // In run mode, the other monitors' covers (monitor_covers.h): what they
+  // are given is the saver window's input, at the same place on the desktop.
+  MonitorCovers covers{CoverInput{[this](const QKeyEvent& e) {
+                                    if (FormWidget* w = coveredForm()) relay.key(w->id(), &e);
+                                  },
+                                  [this](QEvent::Type type, QPointF global) {
+                                    if (FormWidget* w = coveredForm()) relay.pointer(w->id(), type, w->mapFromGlobal(global));
+                                  }}};
   // On X11: our windows, and the host's, destroyed or withdrawn from outside.
   std::unique_ptr<X11WindowWatch> windowWatch;
 
@@ -71,6 +80,13 @@ struct QtPlatform::State {
   FormWidget* form(Obj o) {
     auto it = forms.find(o);
     return it == forms.end() ? nullptr : it->second;
+  }
+  // The form whose monitor the covers leave free, while it is loaded.
+  FormWidget* coveredForm() {
+    for (auto& [obj, w] : forms) {
+      if (w == covers.saverWindow()) return w;
+    }
+    return nullptr;
   }
   FormWidget* formOf(HDC hdc) {
     for (auto& [obj, w] : forms) {
@@ -130,6 +146,12 @@ void* QtPlatform::widgetOf(Obj obj) {
 }
 
 bool QtPlatform::yieldsAreGated() const { return d_->gate.armed(); }
+
+std::vector<void*> QtPlatform::monitorCovers() {
+  std::vector<void*> all;
+  for (QWidget* w : d_->covers.windows()) all.push_back(w);
+  return all;
+}
 
 void QtPlatform::SetEventSink(EventSink* sink) { d_->relay.sink = sink; }
 
@@ -302,6 +324,10 @@ void QtPlatform::Show(const FormDesign& design) {
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
     w->setFocus();
+    // The other monitors are covered while the saver window is up, and on
+    // top when it is.
+    if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) d_->covers.stayOnTop();
+    d_->covers.start(w);
   } else {
     w->show();
     w->activateWindow();
@@ -314,6 +340,8 @@ void QtPlatform::Unload(Obj form) {
   if (w == nullptr) return;
   d_->forms.erase(form);
   if (d_->dialog.form() == w) d_->dialog.forget();
+  // The other monitors' covers go with the saver window.
+  if (d_->covers.saverWindow() == w) d_->covers.stop();
   for (HolderWidget*& h : d_->holders) {
     if (h != nullptr && h->parentWidget() == w) h = nullptr;
   }
@@ -477,6 +505,8 @@ BOOL QtPlatform::SetWindowPos(HWND hwnd, HWND insertAfter, int, int, int, int, U
       // window and make it again.
       w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
       if (QWindow* window = w->windowHandle()) window->setFlags(w->windowFlags());
+      // The other monitors' covers are on top with the saver window.
+      if (d_->covers.saverWindow() == w) d_->covers.stayOnTop();
     }
     return TRUE;
   }

@@ -26,6 +26,9 @@
 //      XScreenSaverSuspend on X11 (screen_saver_inhibit.h);
 //      SPI_GETSCREENSAVEACTIVE reports our own state
 //  [x] SetWindowPos(HWND_TOPMOST): stays on top, set on the existing window
+//  [x] run mode: every other monitor covered by a black window of ours
+//      (monitor_covers.h), covered again as monitors come, go and change;
+//      its input is the saver window's, at the same place on the desktop
 //  [x] Form2 and its controls (dialog_controls.h): QGroupBox, QScrollBar with
 //      the keys and clicks of a Windows one, QLabel, QPushButton pressed by Enter
 //  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced
@@ -53,6 +56,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -121,6 +125,8 @@ class QtPlatform final : public Platform {
   void* widgetOf(Obj obj);
   // Whether a yield with nothing pending skips the full event-loop pass.
   bool yieldsAreGated() const;
+  // The windows covering the other monitors in run mode, as QWidget*.
+  std::vector<void*> monitorCovers();
 
   struct State;
 
