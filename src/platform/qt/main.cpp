@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt/display_check.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/trace.h"
 #include "startup/dispatch.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!displayIsUsable()) return 2;
   QtPlatform qt(argc, argv);
   std::unique_ptr<TracePlatform> trace;
   Platform* platform = &qt;

@@ -50,6 +50,7 @@
 #include "platform/random.h"
 #include "settings/settings_dialog.h"
 
+#include "platform/qt/display_check.h"
 #include "platform/qt/x11_canvas.h"
 #include "platform/qt/x11_host.h"
 #include "platform/qt/event_gate.h"
@@ -350,8 +351,11 @@ struct QtPlatform::State {
   static std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     // The saver sends many tiny updates a frame.  Through shared memory each
     // one waits for the X server to finish with it; sent over the socket,
-    // they cost less than half the CPU.  A user's own choice is kept.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    // they cost less than half the CPU.  Not where that way is unsafe
+    // (display_check.h).  A user's own choice is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && qtMaySendImagesOverSocket()) {
+      qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     return std::make_unique<QApplication>(argc, argv);
   }
   std::unique_ptr<QApplication> app;
