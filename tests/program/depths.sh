@@ -34,7 +34,8 @@ for depth in 8 15 16 30; do
   pids="$pids $xvfb_pid"
   export DISPLAY=$xvfb_display
   if [ "$depth" = 8 ]; then
-    expected="gribolin: cannot draw on the X display \"$DISPLAY\": its colour depth is 8 bits, and gribolin needs 15 or more"
+    expected="gribolin: cannot draw on the X display \"$DISPLAY\": its colour depth is 8 bits,"
+    expected="$expected and gribolin needs 15 or more"
     for args in /s /c; do
       timeout 30 "$program" $args >"$scratch/out" 2>"$scratch/err" </dev/null
       status=$?

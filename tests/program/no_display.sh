@@ -11,7 +11,8 @@ unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE XS
 export XDG_RUNTIME_DIR=$scratch XDG_CONFIG_HOME=$scratch/config XAUTHORITY=$scratch/our-cookies
 
 # A server that lets no one in: it wants a cookie that we do not have.
-xauth -f "$scratch/its-cookies" add :0 MIT-MAGIC-COOKIE-1 "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+xauth -f "$scratch/its-cookies" add :0 MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
 xvfb_start 320x240x24 -auth "$scratch/its-cookies" || exit 1
 locked=$xvfb_display locked_pid=$xvfb_pid
 # A server that takes the connection and never answers: a stopped one.
@@ -21,22 +22,27 @@ kill -STOP "$stopped_pid"
 # And one that works.
 xvfb_start 320x240x24 || exit 1
 working=$xvfb_display working_pid=$xvfb_pid
-trap 'kill -CONT $stopped_pid; xvfb_stop $stopped_pid; xvfb_stop $locked_pid; xvfb_stop $working_pid; rm -rf "$scratch"' EXIT
+servers="$stopped_pid $locked_pid $working_pid"
+trap 'kill -CONT $stopped_pid; for pid in $servers; do xvfb_stop $pid; done; rm -rf "$scratch"' EXIT
 
 # Each case: the settings (blank-separated), the arguments, and what the
 # program must print on standard error, a pattern for the whole of it.
-none='DISPLAY is not set and WAYLAND_DISPLAY is not set'
+cannot='gribolin: cannot open a display:'
+no_x='DISPLAY is not set'
+no_wayland='WAYLAND_DISPLAY is not set'
+gone='the Wayland display "gone" does not answer'
+chosen='(QT_QPA_PLATFORM=wayland)'
 cases=(
-  "|/s|gribolin: cannot open a display: $none"
-  "|/c|gribolin: cannot open a display: $none"
-  "XSCREENSAVER_WINDOW=0x400008|/s|gribolin: cannot open a display: $none"
-  "DISPLAY=$locked|/s|gribolin: cannot open a display: the X display \"$locked\" refuses the connection (*) and WAYLAND_DISPLAY is not set"
-  "DISPLAY=$stopped|/c|gribolin: cannot open a display: the X display \"$stopped\" does not answer and WAYLAND_DISPLAY is not set"
-  "DISPLAY=nonsense|/s|gribolin: cannot open a display: DISPLAY=\"nonsense\" is not the name of an X display and WAYLAND_DISPLAY is not set"
-  "WAYLAND_DISPLAY=gone|/s|gribolin: cannot open a display: the Wayland display \"gone\" does not answer and DISPLAY is not set"
-  "WAYLAND_DISPLAY=gone DISPLAY=$locked|/s|gribolin: cannot open a display: the Wayland display \"gone\" does not answer and the X display \"$locked\" refuses the connection (*)"
-  "QT_QPA_PLATFORM=xcb|/s|gribolin: cannot open a display: DISPLAY is not set (QT_QPA_PLATFORM=xcb)"
-  "QT_QPA_PLATFORM=wayland DISPLAY=$working|/s|gribolin: cannot open a display: the Wayland display \"wayland-0\" does not answer (QT_QPA_PLATFORM=wayland)"
+  "|/s|$cannot $no_x and $no_wayland"
+  "|/c|$cannot $no_x and $no_wayland"
+  "XSCREENSAVER_WINDOW=0x400008|/s|$cannot $no_x and $no_wayland"
+  "DISPLAY=$locked|/s|$cannot the X display \"$locked\" refuses the connection (*) and $no_wayland"
+  "DISPLAY=$stopped|/c|$cannot the X display \"$stopped\" does not answer and $no_wayland"
+  "DISPLAY=nonsense|/s|$cannot DISPLAY=\"nonsense\" is not the name of an X display and $no_wayland"
+  "WAYLAND_DISPLAY=gone|/s|$cannot $gone and $no_x"
+  "WAYLAND_DISPLAY=gone DISPLAY=$locked|/s|$cannot $gone and the X display \"$locked\" refuses the connection (*)"
+  "QT_QPA_PLATFORM=xcb|/s|$cannot $no_x (QT_QPA_PLATFORM=xcb)"
+  "QT_QPA_PLATFORM=wayland DISPLAY=$working|/s|$cannot the Wayland display \"wayland-0\" does not answer $chosen"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r settings args expected <<<"$case"
