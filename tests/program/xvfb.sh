@@ -13,14 +13,17 @@
 #       to go.  Only a server started here, named by its process id.
 #
 # The server's standard streams are not the caller's: a server left to run
-# (the Wine session's) holds no pipe of CTest's open.
+# (the Wine session's) holds no pipe of CTest's open.  And it does not reset
+# when its last client goes (-noreset): a client that connects while it
+# resets is turned away, which made tests that start one program after
+# another fail now and then.
 
 xvfb_start() {
   local screen=$1
   shift
   local notes
   notes=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$notes/display" </dev/null >/dev/null \
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$notes/display" </dev/null >/dev/null \
     2>"$notes/log" &
   xvfb_pid=$!
   xvfb_display=""
