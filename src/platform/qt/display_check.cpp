@@ -22,36 +22,44 @@ namespace {
 // Runs `attempt` on a thread of its own and waits at most `seconds` for it.
 // A connection that never answers keeps its thread blocked until the
 // process ends, which it then does soon.
-template <typename Attempt>
-DisplayAnswer within(double seconds, Attempt attempt) {
-  std::promise<DisplayAnswer> answer;
-  std::future<DisplayAnswer> result = answer.get_future();
+template <typename Result, typename Attempt>
+Result within(double seconds, Attempt attempt, Result late) {
+  std::promise<Result> answer;
+  std::future<Result> result = answer.get_future();
   std::thread([attempt, answer = std::move(answer)]() mutable { answer.set_value(attempt()); }).detach();
-  if (result.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) {
-    return {DisplayAnswer::NoAnswer, 0, {}};
-  }
+  if (result.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) return late;
   return result.get();
 }
 
-DisplayAnswer connectX11(const std::string& name) {
+#if defined(GRIBOLIN_HAVE_XCB)
+using X11Connection = xcb_connection_t*;
+#else
+using X11Connection = void*;
+#endif
+
+struct X11Attempt {
+  DisplayAnswer answer;
+  X11Connection connection = nullptr;  // open, when it answered
+};
+
+X11Attempt connectX11(const std::string& name) {
 #if defined(GRIBOLIN_HAVE_XCB)
   char* host = nullptr;
   int display = 0, screen = 0;
-  if (xcb_parse_display(name.c_str(), &host, &display, &screen) == 0) return {DisplayAnswer::BadName, 0, {}};
+  if (xcb_parse_display(name.c_str(), &host, &display, &screen) == 0) return {{DisplayAnswer::BadName, 0, {}}};
   std::free(host);
   xcb_connection_t* connection = xcb_connect(name.c_str(), &screen);
-  DisplayAnswer answer{DisplayAnswer::NoAnswer, 0, {}};
   if (xcb_connection_has_error(connection) == 0) {
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int n = 0; n < screen && roots.rem != 0; ++n) xcb_screen_next(&roots);
     // A screen number the server does not have is as good as no server.
-    if (roots.rem != 0) answer = {DisplayAnswer::Answered, roots.data->root_depth, {}};
+    if (roots.rem != 0) return {{DisplayAnswer::Answered, roots.data->root_depth, {}}, connection};
   }
   xcb_disconnect(connection);
-  return answer;
+  return {{DisplayAnswer::NoAnswer, 0, {}}};
 #else
   (void)name;
-  return {DisplayAnswer::NotChecked, 0, {}};
+  return {{DisplayAnswer::NotChecked, 0, {}}};
 #endif
 }
 
@@ -85,6 +93,11 @@ std::string firstLine(std::FILE* file) {
 class ServerProbe final : public DisplayProbe {
  public:
   explicit ServerProbe(double deadline) : deadline_(deadline) {}
+  ~ServerProbe() override {
+#if defined(GRIBOLIN_HAVE_XCB)
+    for (xcb_connection_t* c : kept_) xcb_disconnect(c);
+#endif
+  }
   DisplayAnswer x11(const std::string& name) override {
     // A server that refuses the connection gives a reason, which libxcb
     // writes on standard error itself; it is caught here to go into the one
@@ -93,11 +106,14 @@ class ServerProbe final : public DisplayProbe {
     std::fflush(stderr);
     const int saved = words != nullptr ? dup(STDERR_FILENO) : -1;
     if (saved >= 0) dup2(fileno(words), STDERR_FILENO);
-    DisplayAnswer answer = within(deadline_, [name] { return connectX11(name); });
+    const X11Attempt attempt =
+        within(deadline_, [name] { return connectX11(name); }, X11Attempt{{DisplayAnswer::NoAnswer, 0, {}}});
     if (saved >= 0) {
       dup2(saved, STDERR_FILENO);
       close(saved);
     }
+    if (attempt.connection != nullptr) kept_.push_back(attempt.connection);
+    DisplayAnswer answer = attempt.answer;
     if (words != nullptr) {
       const std::string said = firstLine(words);
       std::fclose(words);
@@ -106,11 +122,13 @@ class ServerProbe final : public DisplayProbe {
     return answer;
   }
   DisplayAnswer wayland(const std::string& socket) override {
-    return within(deadline_, [socket] { return connectWayland(socket); });
+    const DisplayAnswer late{DisplayAnswer::NoAnswer, 0, {}};
+    return within(deadline_, [socket] { return connectWayland(socket); }, late);
   }
 
  private:
   double deadline_;
+  std::vector<X11Connection> kept_;
 };
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -215,16 +233,17 @@ namespace {
 constexpr double kDeadlineSeconds = 5;
 }  // namespace
 
-bool displayIsUsable() {
-  const DisplayVerdict verdict = judgeDisplays(processEnvironment(), *serverProbe(kDeadlineSeconds));
-  if (verdict.problem.empty()) return true;
-  std::fprintf(stderr, "%s\n", verdict.problem.c_str());
-  return false;
-}
+DisplayCheck::DisplayCheck(DisplayVerdict verdict, std::unique_ptr<DisplayProbe> probe)
+    : verdict_(std::move(verdict)), probe_(std::move(probe)) {}
+DisplayCheck::~DisplayCheck() = default;
+DisplayCheck::DisplayCheck(DisplayCheck&&) noexcept = default;
+DisplayCheck& DisplayCheck::operator=(DisplayCheck&&) noexcept = default;
 
-bool qtMaySendImagesOverSocket() {
-  const int depth = judgeDisplays(processEnvironment(), *serverProbe(kDeadlineSeconds)).x11Depth;
-  return depth != 15 && depth != 16;
+DisplayCheck checkDisplay(std::FILE* messages) {
+  std::unique_ptr<DisplayProbe> probe = serverProbe(kDeadlineSeconds);
+  DisplayVerdict verdict = judgeDisplays(processEnvironment(), *probe);
+  if (!verdict.problem.empty() && messages != nullptr) std::fprintf(messages, "%s\n", verdict.problem.c_str());
+  return DisplayCheck(std::move(verdict), std::move(probe));
 }
 
 }  // namespace gribolin

@@ -5,6 +5,7 @@
 // X header reaches the rest of the backend.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,8 @@ class DisplayProbe {
 };
 
 // The real connections, each given at most `deadlineSeconds` to answer: a
-// stopped server takes the connection and never answers.
+// stopped server takes the connection and never answers.  Connections to X
+// servers stay open while the probe lives.
 std::unique_ptr<DisplayProbe> serverProbe(double deadlineSeconds);
 
 struct DisplayVerdict {
@@ -58,14 +60,34 @@ DisplayVerdict judgeDisplays(const EnvironmentLookup& env, DisplayProbe& probe);
 // The smallest X depth Qt's X11 backend draws on (15 bits: 5-5-5).
 constexpr int kLeastX11Depth = 15;
 
-// For the program's start: where it cannot go on, prints the one line on
-// standard error and returns false (the program then ends with status 2).
-bool displayIsUsable();
+// What checkDisplay found.  While it lives, the connection it made to the X
+// server stays open: an X server whose last client goes away resets, and
+// while it does it turns away whoever connects, which would be Qt, a moment
+// later.  Keep it until Qt has connected.
+class DisplayCheck {
+ public:
+  DisplayCheck(DisplayVerdict verdict, std::unique_ptr<DisplayProbe> probe);
+  ~DisplayCheck();
+  DisplayCheck(DisplayCheck&&) noexcept;
+  DisplayCheck& operator=(DisplayCheck&&) noexcept;
 
-// Whether Qt may send its images to this process's X server over the
-// socket (QT_XCB_NO_MITSHM) rather than through shared memory.  Not where
-// pixels are 16 bits wide: there Qt's socket path reads past the end of
-// its own image.
-bool qtMaySendImagesOverSocket();
+  // False where the program cannot go on (it then ends with status 2).
+  bool usable() const { return verdict_.problem.empty(); }
+  const std::string& problem() const { return verdict_.problem; }
+  // Whether Qt may send its images to the X server over the socket
+  // (QT_XCB_NO_MITSHM) rather than through shared memory.  Not where
+  // pixels are 16 bits wide: there Qt's socket path reads past the end of
+  // its own image.
+  bool qtMaySendImagesOverSocket() const { return verdict_.x11Depth != 15 && verdict_.x11Depth != 16; }
+
+ private:
+  DisplayVerdict verdict_;
+  std::unique_ptr<DisplayProbe> probe_;  // holds the connections
+};
+
+// Looks at the displays of this process's environment through real
+// connections (judgeDisplays), and writes the problem, where there is one,
+// as one line on `messages` (nothing when it is nullptr).
+DisplayCheck checkDisplay(std::FILE* messages);
 
 }  // namespace gribolin

@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (!displayIsUsable()) return 2;
+  // Kept while the program runs: see display_check.h.
+  const DisplayCheck display = checkDisplay(stderr);
+  if (!display.usable()) return 2;
   QtPlatform qt(argc, argv);
   std::unique_ptr<TracePlatform> trace;
   Platform* platform = &qt;

@@ -352,8 +352,10 @@ struct QtPlatform::State {
     // The saver sends many tiny updates a frame.  Through shared memory each
     // one waits for the X server to finish with it; sent over the socket,
     // they cost less than half the CPU.  Not where that way is unsafe
-    // (display_check.h).  A user's own choice is kept.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && qtMaySendImagesOverSocket()) {
+    // (display_check.h).  A user's own choice is kept.  The check's
+    // connection stays open until Qt has its own.
+    const DisplayCheck display = checkDisplay(nullptr);
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && display.qtMaySendImagesOverSocket()) {
       qputenv("QT_XCB_NO_MITSHM", "1");
     }
     return std::make_unique<QApplication>(argc, argv);
