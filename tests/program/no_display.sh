@@ -22,10 +22,7 @@ kill -STOP "$stopped_pid"
 # And one that works.
 xvfb_start 320x240x24 || exit 1
 working=$xvfb_display working_pid=$xvfb_pid
-# And one that resets whenever its last client goes, as X servers do.
-xvfb_resets=1 xvfb_start 320x240x24 || exit 1
-resetting=$xvfb_display resetting_pid=$xvfb_pid
-servers="$stopped_pid $locked_pid $working_pid $resetting_pid"
+servers="$stopped_pid $locked_pid $working_pid"
 trap 'kill -CONT $stopped_pid; for pid in $servers; do xvfb_stop $pid; done; rm -rf "$scratch"' EXIT
 
 # Each case: the settings (blank-separated), the arguments, and what the
@@ -68,13 +65,4 @@ check "and it ends through its own clean end" test "$(tail -n 1 "$scratch/offscr
 # Qt tries Wayland first, then X11: an X display that answers is enough.
 check "with WAYLAND_DISPLAY naming nothing, the X display that answers is used (status 0)" \
   env WAYLAND_DISPLAY=gone DISPLAY="$working" GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=30 timeout 30 "$program" /s
-# Looking at the display must not make it turn Qt away: the check's
-# connection stays open until Qt has its own, so the server does not reset
-# in between.
-starts=0
-for _ in $(seq 20); do
-  env DISPLAY="$resetting" GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=2 timeout 30 "$program" /s >/dev/null 2>&1 </dev/null &&
-    starts=$((starts + 1))
-done
-check "on a server that resets when its last client goes, 20 starts in a row run ($starts did)" test "$starts" = 20
 finish

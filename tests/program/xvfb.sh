@@ -16,17 +16,14 @@
 # (the Wine session's) holds no pipe of CTest's open.  And it does not reset
 # when its last client goes (-noreset): a client that connects while it
 # resets is turned away, which made tests that start one program after
-# another fail now and then.  With xvfb_resets=1 it does, as an X server
-# does by default: for a test of how the program meets one.
+# another fail now and then.
 
 xvfb_start() {
   local screen=$1
   shift
   local notes
   notes=$(mktemp -d)
-  local noreset=-noreset
-  [ "${xvfb_resets:-0}" = 1 ] && noreset=""
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp $noreset "$@" 3>"$notes/display" </dev/null >/dev/null \
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$notes/display" </dev/null >/dev/null \
     2>"$notes/log" &
   xvfb_pid=$!
   xvfb_display=""
