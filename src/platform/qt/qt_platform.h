@@ -69,6 +69,9 @@ struct QtPlatformOptions {
   // yield a full pass of Qt's event loop, and Qt painting the saver window.
   bool plainYield = false;
   bool plainDrawing = false;
+  // Whether Qt may send its images to the X server over the socket rather
+  // than through shared memory: not on every display (display_check.h).
+  bool imagesOverSocket = true;
 };
 
 class QtPlatform final : public Platform {
