@@ -52,6 +52,9 @@ namespace gribolin {
 struct Win32PlatformOptions {
   // Tests keep the process: EndProgram then throws ProgramEnded.
   bool endProcess = true;
+  // For the benchmarks only: every yield is the plain PeekMessage loop,
+  // without the look at the queue's status first.
+  bool plainYield = false;
 };
 
 class Win32Platform final : public Platform {
@@ -104,8 +107,10 @@ class Win32Platform final : public Platform {
   // For tests of the backend itself: the Windows handle behind an object
   // (forms, holders and Form2's controls), or nullptr while it does not exist.
   void* windowOf(Obj obj);
-  // The memory DC that keeps Form1's drawing, or nullptr.
+  // The memory DC that keeps a form's drawing, or nullptr.
   void* memoryDcOf(Obj form);
+  // Whether every yield is the plain PeekMessage loop.
+  bool yieldsPlainly() const;
 
   struct State;
 
