@@ -4,6 +4,7 @@
 // Our headers come before <windows.h>: their constants share names with its macros.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -808,6 +809,22 @@ TEST_F(Dialog, IsABorderlessToolWindowOfRealControls) {
     }
   }
   EXPECT_EQ(::GetFocus(), window(Obj::command1)) << "the button has the focus at open";
+}
+
+TEST_F(Dialog, ItsControlsAreThoseOfCommonControls6) {
+  // The controls' classes come from the common controls the manifest asks
+  // for: version 6, a side-by-side assembly, not the system folder's
+  // comctl32.dll of version 5.  (DllGetVersion cannot tell: Wine's version 6
+  // calls itself 5.)
+  ASSERT_NE(window(Obj::command1), nullptr);
+  const HMODULE comctl = ::GetModuleHandleA("comctl32.dll");
+  ASSERT_NE(comctl, nullptr) << "the dialog's controls brought the common controls in";
+  char path[MAX_PATH] = {};
+  ::GetModuleFileNameA(comctl, path, sizeof path);
+  std::string lower = path;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(lower.find("\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::string::npos)
+      << path;
 }
 
 TEST_F(Dialog, ItsTabOrderIsTheDesignsTabIndex) {
