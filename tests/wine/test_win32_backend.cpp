@@ -560,7 +560,7 @@ TEST_F(Backend, TheWindowsFunctionsAreTheRealOnes) {
     ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
     EXPECT_EQ(now, static_cast<BOOL>(flag));
   }
-  platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(found), nullptr, 0);
+  ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(found), nullptr, 0);
 }
 
 TEST_F(Backend, AFaultInRunModeShowsTheCursorAndPutsTheSettingBack) {
@@ -577,6 +577,129 @@ TEST_F(Backend, AFaultInRunModeShowsTheCursorAndPutsTheSettingBack) {
   const int after = ::ShowCursor(FALSE);
   EXPECT_GE(after + 1, 0) << "the cursor shows again (count was " << hidden << ")";
   ::ShowCursor(TRUE);
+}
+
+// ---- The record of the setting found, for a run after a hard kill ----
+
+constexpr char kRecordKey[] = "Software\\gribolin";
+constexpr char kRecordValue[] = "SaverWasActive";
+
+// The record as it is in the registry: its type and bytes, or nothing.
+struct Record {
+  DWORD type = REG_NONE;
+  std::string bytes;
+  bool operator==(const Record& o) const { return type == o.type && bytes == o.bytes; }
+};
+Record dword(DWORD v) { return {REG_DWORD, std::string(reinterpret_cast<const char*>(&v), sizeof v)}; }
+const Record kNoRecord{};
+
+Record readRecord() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return kNoRecord;
+  Record r;
+  char buffer[64] = {};
+  DWORD size = sizeof buffer;
+  if (::RegQueryValueExA(key, kRecordValue, nullptr, &r.type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS) {
+    r.bytes.assign(buffer, size);
+  } else {
+    r = kNoRecord;
+  }
+  ::RegCloseKey(key);
+  return r;
+}
+
+void writeRecord(const Record& r) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (r.type == REG_NONE) {
+    ::RegDeleteValueA(key, kRecordValue);
+  } else {
+    ::RegSetValueExA(key, kRecordValue, 0, r.type, reinterpret_cast<const BYTE*>(r.bytes.data()),
+                     static_cast<DWORD>(r.bytes.size()));
+  }
+  ::RegCloseKey(key);
+}
+
+bool saverActive() {
+  BOOL active = 7;
+  ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+  return active != 0;
+}
+void setSaverActive(bool on) {
+  ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, on ? 1 : 0, nullptr, 0);
+  saverActive();
+}
+
+// Keeps the real setting and leaves no record behind.
+class SaverRecord : public ::testing::Test {
+ protected:
+  SaverRecord() : before_(saverActive()) { writeRecord(kNoRecord); }
+  ~SaverRecord() override {
+    writeRecord(kNoRecord);
+    setSaverActive(before_);
+  }
+  bool before_;
+};
+
+TEST_F(SaverRecord, ARunThatStartsPutsBackWhatAKilledRunRecordedAndTrustsNothingElse) {
+  struct Case {
+    const char* what;
+    Record record;
+    bool heldByARunningSaver;   // a running saver holds the record
+    bool settingBefore;  // as a killed run left it
+    bool settingAfter;   // once the next run has started
+    Record recordAfter;
+  };
+  const Record text{REG_SZ, std::string("1\0", 2)};
+  const Record binary{REG_BINARY, std::string("\x01\x00\x00\x00", 4)};
+  const Record qword{REG_QWORD, std::string("\x01\x00\x00\x00\x00\x00\x00\x00", 8)};
+  const Case cases[] = {
+      {"recorded on, left off", dword(1), false, false, true, kNoRecord},
+      {"recorded off, left off", dword(0), false, false, false, kNoRecord},
+      {"recorded off, found on", dword(0), false, true, false, kNoRecord},
+      {"no record", kNoRecord, false, false, false, kNoRecord},
+      {"a number that is no setting", dword(2), false, false, false, dword(2)},
+      {"text", text, false, false, false, text},
+      {"four bytes, not a DWORD", binary, false, false, false, binary},
+      {"a QWORD", qword, false, false, false, qword},
+      {"the record of a saver that still runs", dword(1), true, false, false, dword(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeRecord(c.record);
+    setSaverActive(c.settingBefore);
+    const HANDLE running = c.heldByARunningSaver ? ::CreateMutexA(nullptr, FALSE, "Local\\gribolin-saver-setting-record") : nullptr;
+    {
+      Win32Platform platform(Win32PlatformOptions{false});
+      EXPECT_EQ(saverActive(), c.settingAfter);
+      EXPECT_EQ(readRecord(), c.recordAfter);
+    }
+    if (running != nullptr) ::CloseHandle(running);
+  }
+}
+
+TEST_F(SaverRecord, RunModeRecordsTheSettingFoundUntilItPutsItBack) {
+  for (bool found : {true, false}) {
+    SCOPED_TRACE(found ? "found on" : "found off");
+    setSaverActive(found);
+    Win32Platform platform(Win32PlatformOptions{false});
+    platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
+    EXPECT_FALSE(saverActive());
+    EXPECT_EQ(readRecord(), dword(found ? 1 : 0)) << "recorded while screen saving is off";
+    // As EndSaver does.
+    platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, found ? 1 : 0, nullptr, 0);
+    EXPECT_EQ(saverActive(), found);
+    EXPECT_EQ(readRecord(), kNoRecord) << "put back: nothing left to recover";
+  }
+  // A fault puts it back too, and the record goes with it.
+  setSaverActive(true);
+  Win32Platform platform(Win32PlatformOptions{false});
+  platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
+  ASSERT_EQ(readRecord(), dword(1));
+  restoreSystemAfterFault();
+  EXPECT_TRUE(saverActive());
+  EXPECT_EQ(readRecord(), kNoRecord);
 }
 
 // Forms are made from their design values, whichever form they are.

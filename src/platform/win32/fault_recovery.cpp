@@ -55,7 +55,11 @@ void FaultRecovery::restore() {
   // with a bound in case the system keeps refusing.
   for (int i = 0; i < 64 && ::ShowCursor(TRUE) < 0; ++i) {
   }
-  if (saverSwitchedOff_) switchScreenSaver(saverFound_);
+  if (saverSwitchedOff_) {
+    switchScreenSaver(saverFound_);
+    // Put back: a later run has nothing to recover.
+    removeSaverSettingRecord();
+  }
 }
 
 void restoreSystemAfterFault() { FaultRecovery::instance().restore(); }

@@ -2,6 +2,8 @@
 // macros.  Below it, Windows' own types are written ::HWND.
 #include "platform/win32/session_services.h"
 
+#include <optional>
+
 #include "platform/win32/fault_recovery.h"
 #include "platform/win32/saver_setting.h"
 
@@ -9,23 +11,60 @@
 
 namespace gribolin {
 
+namespace {
+
+// The name of the mutex that says the record is a running saver's.
+constexpr char kLiveRecordName[] = "Local\\gribolin-saver-setting-record";
+
+bool aRunningSaverHoldsTheRecord() {
+  const HANDLE held = ::OpenMutexA(SYNCHRONIZE, FALSE, kLiveRecordName);
+  if (held == nullptr) return false;
+  ::CloseHandle(held);
+  return true;
+}
+
+}  // namespace
+
+SessionServices::SessionServices() {
+  const std::optional<bool> recorded = recordedSaverSetting();
+  if (!recorded || aRunningSaverHoldsTheRecord()) return;
+  switchScreenSaver(*recorded);
+  removeSaverSettingRecord();
+}
+
+SessionServices::~SessionServices() {
+  if (liveRecord_ != nullptr) ::CloseHandle(liveRecord_);
+}
+
+void SessionServices::releaseRecord() {
+  removeSaverSettingRecord();
+  if (liveRecord_ != nullptr) ::CloseHandle(liveRecord_);
+  liveRecord_ = nullptr;
+}
+
 int SessionServices::ShowCursor(BOOL show) { return ::ShowCursor(show); }
 
 BOOL SessionServices::SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni) {
-  if (action == SPI_SETSCREENSAVEACTIVE) {
-    if (!switchedOff_ && param == 0) {
-      // Run mode is switching the screen saver off: from here on a fault puts
-      // back the setting found now, and shows the cursor.
-      FaultRecovery::instance().saverSwitchedOff(screenSaverActive());
-      switchedOff_ = true;
-    } else if (switchedOff_) {
-      // The program puts the setting back itself (EndSaver).
-      FaultRecovery::instance().saverPutBack();
-      switchedOff_ = false;
-    }
+  const bool switchingOff = action == SPI_SETSCREENSAVEACTIVE && param == 0 && !switchedOff_;
+  const bool puttingBack = action == SPI_SETSCREENSAVEACTIVE && switchedOff_;
+  if (switchingOff) {
+    // Run mode is switching the screen saver off: the setting found now is
+    // recorded before, so that a fault, or the next run after a hard kill,
+    // puts it back.
+    const bool found = screenSaverActive();
+    liveRecord_ = ::CreateMutexA(nullptr, FALSE, kLiveRecordName);
+    recordSaverSetting(found);
+    FaultRecovery::instance().saverSwitchedOff(found);
+    switchedOff_ = true;
   }
   const BOOL result = ::SystemParametersInfoA(action, param, pvParam, winIni);
   if (action == SPI_SETSCREENSAVEACTIVE) confirmScreenSaverSetting();
+  if (puttingBack && result != FALSE) {
+    // The program has put the setting back itself (EndSaver).
+    FaultRecovery::instance().saverPutBack();
+    releaseRecord();
+    switchedOff_ = false;
+  }
   return result;
 }
 

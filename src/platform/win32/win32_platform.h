@@ -8,7 +8,8 @@
 //   picture_stores    the 36 BITMAP resources
 //   dialog_controls   the dialog's controls and the scroll bar's behaviour
 //   session_services  ShowCursor, SystemParametersInfoA, SetWindowPos
-//   saver_setting     reading and switching the screen-saver setting
+//   saver_setting     reading and switching the screen-saver setting, and
+//                     its record in the registry for a run after a hard kill
 //   fault_recovery    what a fault puts back (the backend's one global object)
 //   screen_scale      pixels and twips
 //   win32_file        the settings file; win32_messages: errors for the user
@@ -55,6 +56,14 @@
 //  [x] an unhandled fault (or std::terminate) after run mode switched the
 //      screen saver off shows the cursor and puts the recorded setting back
 //      before the system's error report
+//  [x] a hard kill: before switching screen saving off, run mode records the
+//      setting found in HKEY_CURRENT_USER\Software\gribolin, SaverWasActive
+//      (a DWORD, 0 or 1), and removes it once the setting is put back; every
+//      start of the program (any mode) that finds such a record, not held by
+//      a saver that still runs (a named mutex), puts that setting back first.
+//      A value of another type or number is ignored and left as it is
+//  [x] a manifest: per-monitor DPI awareness v2 (system-aware or per-monitor
+//      v1 on older systems), common controls 6, Windows 7 to 11
 // Limits:
 //  - No hosted mode: UseHostWindow keeps the interface's refusal, and the
 //    requests that name a window of another program (the Control Panel's
@@ -71,8 +80,9 @@
 //  - The pictures are drawn as the display's bitmaps: on a 256-colour
 //    display their colours are the system palette's nearest.
 //  - A hard kill (Task Manager's End task, kill -9 under Wine) runs no
-//    handler: the cursor and the screen-saver setting stay as run mode left
-//    them.
+//    handler: screen saving stays off until the program next starts.
+//  - Per-monitor DPI awareness, but the dialog is not laid out again when it
+//    is moved to a monitor of another scale (no WM_DPICHANGED).
 #pragma once
 
 #include <memory>
