@@ -20,4 +20,7 @@ declare -A says=(
 for what in "${!says[@]}"; do
   check "it declares $what" grep -q -- "${says[$what]}" "$scratch/manifest"
 done
+# A program that asks for an execution level loses the file virtualisation
+# that lets a standard user's settings go to c:\windows\gribolin.ini.
+check "it asks for no execution level" test -z "$(grep "<requestedExecutionLevel" "$scratch/manifest")"
 finish
