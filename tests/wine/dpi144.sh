@@ -35,7 +35,8 @@ convert "$scratch/screen.png" -crop 156x210+434+279 +repage "$scratch/dialog.png
 [ -n "${GRIBOLIN_KEEP_SHOT:-}" ] && cp "$scratch/dialog.png" "$GRIBOLIN_KEEP_SHOT.dpi144.png"
 # The button's caption is drawn in the bottom third: dark glyph pixels on
 # the light face.
-dark=$(convert "$scratch/dialog.png" -crop 156x60+0+150 -colorspace gray -threshold 40% -format '%[fx:int(w*h*(1-mean))]' info:)
+dark=$(convert "$scratch/dialog.png" -crop 156x60+0+150 -colorspace gray -threshold 40% \
+  -format '%[fx:int(w*h*(1-mean))]' info:)
 check "the button's caption is drawn ($dark dark pixels)" test "$dark" -ge 20
 xdotool mousemove 512 384
 xdotool key Return

@@ -41,7 +41,8 @@ for original in on off; do
   check "[$original] the next run ends by itself" test "$(run_saver "$scratch/next")" = 0
   bit=0
   [ "$original" = on ] && bit=1
-  check "[$original] it puts back the setting from before the kill" test "$(trace_end "$scratch/next")" = "cursor 1 saver $bit end "
+  check "[$original] it puts back the setting from before the kill" \
+    test "$(trace_end "$scratch/next")" = "cursor 1 saver $bit end "
   if [ "$original" = on ]; then
     check "[$original] screen saving is on again" test "$(x_saver_timeout)" != 0
   else
@@ -57,7 +58,8 @@ for bad in "REG_SZ 1" "REG_DWORD 7" "REG_BINARY 01000000"; do
   read -r type data <<<"$bad"
   reg add "$key" /v SaverWasActive /t "$type" /d "$data" /f >/dev/null
   check "[$bad] a run ends by itself" test "$(run_saver "$scratch/bad")" = 0
-  check "[$bad] it is ignored: the setting found, off, is put back" test "$(trace_end "$scratch/bad")" = "cursor 1 saver 0 end "
+  check "[$bad] it is ignored: the setting found, off, is put back" \
+    test "$(trace_end "$scratch/bad")" = "cursor 1 saver 0 end "
   check "[$bad] screen saving stays off" test "$(x_saver_timeout)" = 0
 done
 finish

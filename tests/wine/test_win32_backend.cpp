@@ -599,7 +599,8 @@ Record readRecord() {
   Record r;
   char buffer[64] = {};
   DWORD size = sizeof buffer;
-  if (::RegQueryValueExA(key, kRecordValue, nullptr, &r.type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS) {
+  const LONG read = ::RegQueryValueExA(key, kRecordValue, nullptr, &r.type, reinterpret_cast<BYTE*>(buffer), &size);
+  if (read == ERROR_SUCCESS) {
     r.bytes.assign(buffer, size);
   } else {
     r = kNoRecord;
@@ -669,7 +670,9 @@ TEST_F(SaverRecord, ARunThatStartsPutsBackWhatAKilledRunRecordedAndTrustsNothing
     SCOPED_TRACE(c.what);
     writeRecord(c.record);
     setSaverActive(c.settingBefore);
-    const HANDLE running = c.heldByARunningSaver ? ::CreateMutexA(nullptr, FALSE, "Local\\gribolin-saver-setting-record") : nullptr;
+    // The mutex a running saver holds for as long as its record is live.
+    const HANDLE running =
+        c.heldByARunningSaver ? ::CreateMutexA(nullptr, FALSE, "Local\\gribolin-saver-setting-record") : nullptr;
     {
       Win32Platform platform(Win32PlatformOptions{false});
       EXPECT_EQ(saverActive(), c.settingAfter);

@@ -137,9 +137,9 @@ void FormWindows::make(FormWindow& f, const FormDesign& d) {
     // The font's size in points becomes pixels at the screen's DPI, as the
     // forms' run time does it: 9.75 pt is 13 pixels at 96 DPI.
     const int heightPx = static_cast<int>(std::lround(static_cast<double>(d.fontPoints) * scale_.dpiY / 72.0));
-    f.font.handle = ::CreateFontA(-heightPx, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                  d.fontName.c_str());
+    f.font.handle =
+        ::CreateFontA(-heightPx, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, d.fontName.c_str());
     f.font.owned = f.font.handle != nullptr;
   } else {
     // The platform's dialog font.
@@ -210,7 +210,9 @@ void FormWindows::unload(Obj obj) {
 }
 
 void FormWindows::refresh(Obj obj) {
-  if (FormWindow* f = form(obj)) ::RedrawWindow(f->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  if (FormWindow* f = form(obj)) {
+    ::RedrawWindow(f->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
 }
 
 void FormWindows::move(Obj obj, float left, float top) {

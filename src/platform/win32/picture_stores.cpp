@@ -18,8 +18,11 @@ void PictureStores::load(HINSTANCE instance, const SystemFailure& fail) {
   if (pictures_[0] != nullptr) return;
   for (int n = 0; n < kStoreCount; ++n) {
     const auto id = static_cast<WORD>(GRIBOLIN_PICTURE_FIRST + n);
-    pictures_[n] = static_cast<HBITMAP>(::LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-    if (pictures_[n] == nullptr) fail("picture " + std::to_string(n) + " is missing from the program", ::GetLastError());
+    pictures_[n] =
+        static_cast<HBITMAP>(::LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    if (pictures_[n] == nullptr) {
+      fail("picture " + std::to_string(n) + " is missing from the program", ::GetLastError());
+    }
     BITMAP info{};
     ::GetObjectA(pictures_[n], sizeof info, &info);
     sizes_[n] = SIZE{info.bmWidth, info.bmHeight};
