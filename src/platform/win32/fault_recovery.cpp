@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/platform.h"
 #include "platform/win32/saver_setting.h"
 #include "platform/win32/win32_messages.h"
 #include "platform/win32/win32_platform.h"
@@ -14,15 +13,10 @@ namespace gribolin {
 
 namespace {
 
-// The filter that was there before ours (the C run time's), which still
-// gets its turn.  With the handlers below, the only state a fault handler
-// reads besides FaultRecovery::instance(); written once, before any fault
-// can call them.
-LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
-
 LONG WINAPI onUnhandledFault(EXCEPTION_POINTERS* fault) {
-  FaultRecovery::instance().restore();
-  if (previousFilter != nullptr) return previousFilter(fault);
+  FaultRecovery& recovery = FaultRecovery::instance();
+  recovery.restore();
+  if (recovery.previousFilter() != nullptr) return recovery.previousFilter()(fault);
   // The system's own error report follows.
   return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -46,7 +40,7 @@ void FaultRecovery::saverSwitchedOff(bool found) {
   saverSwitchedOff_ = true;
   if (handlersInstalled_) return;
   handlersInstalled_ = true;
-  previousFilter = ::SetUnhandledExceptionFilter(onUnhandledFault);
+  previousFilter_ = ::SetUnhandledExceptionFilter(onUnhandledFault);
   std::set_terminate(onTerminate);
 }
 

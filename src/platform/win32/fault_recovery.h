@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
+#include "platform/win32/windows_api.h"
+
 namespace gribolin {
 
 // The one object of the backend that a fault handler reaches: what run
@@ -24,9 +28,14 @@ class FaultRecovery {
   // setting found back.
   void restore();
 
+  // The fault filter that was there before ours (the C run time's), which
+  // still gets its turn.
+  LPTOP_LEVEL_EXCEPTION_FILTER previousFilter() const { return previousFilter_; }
+
  private:
   FaultRecovery() = default;
 
+  LPTOP_LEVEL_EXCEPTION_FILTER previousFilter_ = nullptr;
   bool handlersInstalled_ = false;
   bool saverSwitchedOff_ = false;
   bool saverFound_ = true;
