@@ -649,9 +649,9 @@ TEST_F(SaverRecord, ARunThatStartsPutsBackWhatAKilledRunRecordedAndTrustsNothing
   struct Case {
     const char* what;
     Record record;
-    bool heldByARunningSaver;   // a running saver holds the record
-    bool settingBefore;  // as a killed run left it
-    bool settingAfter;   // once the next run has started
+    bool heldByARunningSaver;  // a running saver holds the record
+    bool settingBefore;        // as a killed run left it
+    bool settingAfter;         // once the next run has started
     Record recordAfter;
   };
   const Record text{REG_SZ, std::string("1\0", 2)};
@@ -727,24 +727,25 @@ TEST_F(Backend, EachFormIsMadeFromItsDesignValues) {
        WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, RGB(0, 0, 0)},
       {"Form2 as designed: a frame shows the form inside it, so no clipping", form2Design(), WS_POPUP,
        WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, dialogColour},
-      {"Form2 with a border, a control box and a taskbar entry", changed(form2Design(),
-                                                                          [](FormDesign& d) {
-                                                                            d.borderless = false;
-                                                                            d.controlBox = true;
-                                                                            d.showInTaskbar = true;
-                                                                          }),
+      {"Form2 with a border, a control box and a taskbar entry",
+       changed(form2Design(),
+               [](FormDesign& d) {
+                 d.borderless = false;
+                 d.controlBox = true;
+                 d.showInTaskbar = true;
+               }),
        WS_CAPTION | WS_SYSMENU, WS_POPUP, WS_EX_APPWINDOW, WS_EX_TOOLWINDOW, dialogColour},
-      {"Form2 with a border and no control box",
-       changed(form2Design(), [](FormDesign& d) { d.borderless = false; }), WS_CAPTION, WS_POPUP | WS_SYSMENU,
-       WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, dialogColour},
-      {"Form1 in the taskbar, in the dialog's colours", changed(form1Design(),
-                                                                 [](FormDesign& d) {
-                                                                   d.showInTaskbar = true;
-                                                                   d.blackBackground = false;
-                                                                 }),
+      {"Form2 with a border and no control box", changed(form2Design(), [](FormDesign& d) { d.borderless = false; }),
+       WS_CAPTION, WS_POPUP | WS_SYSMENU, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, dialogColour},
+      {"Form1 in the taskbar, in the dialog's colours",
+       changed(form1Design(),
+               [](FormDesign& d) {
+                 d.showInTaskbar = true;
+                 d.blackBackground = false;
+               }),
        WS_POPUP, WS_CAPTION, WS_EX_APPWINDOW, WS_EX_TOOLWINDOW, dialogColour},
-      {"Form2 on black", changed(form2Design(), [](FormDesign& d) { d.blackBackground = true; }), WS_POPUP,
-       WS_CAPTION, WS_EX_TOOLWINDOW, 0, RGB(0, 0, 0)},
+      {"Form2 on black", changed(form2Design(), [](FormDesign& d) { d.blackBackground = true; }), WS_POPUP, WS_CAPTION,
+       WS_EX_TOOLWINDOW, 0, RGB(0, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -778,14 +779,15 @@ TEST_F(Backend, EachFormIsMadeFromItsDesignValues) {
   const auto px = [&](float twips) { return static_cast<LONG>(std::nearbyint(twips / tpp)); };
   const Place places[] = {
       {"Form1, maximised", form1Design(), {0, 0, cx, cy}},
-      {"Form1, not maximised", changed(form1Design(),
-                                       [](FormDesign& d) {
-                                         d.maximised = false;
-                                         d.left = 1500;
-                                         d.top = 750;
-                                         d.width = 4500;
-                                         d.height = 3000;
-                                       }),
+      {"Form1, not maximised",
+       changed(form1Design(),
+               [](FormDesign& d) {
+                 d.maximised = false;
+                 d.left = 1500;
+                 d.top = 750;
+                 d.width = 4500;
+                 d.height = 3000;
+               }),
        {px(1500), px(750), px(6000), px(3750)}},
       {"Form2 maximised", changed(form2Design(), [](FormDesign& d) { d.maximised = true; }), {0, 0, cx, cy}},
   };

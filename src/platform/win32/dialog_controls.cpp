@@ -72,9 +72,7 @@ void DialogControls::make(::HWND form, const FormDesign& design, HFONT font) {
       case ControlKind::Label:
         label1_ = make("STATIC", (c->centred ? SS_CENTER : SS_LEFT) | (c->border ? WS_BORDER : 0), kLabelId);
         break;
-      case ControlKind::Button:
-        command1_ = make("BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
-        break;
+      case ControlKind::Button: command1_ = make("BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK); break;
       default: break;
     }
   }

@@ -131,8 +131,8 @@ void FormWindows::make(FormWindow& f, const FormDesign& d) {
   }
   // Black, or the system's dialog colour.
   f.background = d.blackBackground ? RGB(0, 0, 0) : ::GetSysColor(COLOR_BTNFACE);
-  f.backgroundBrush = d.blackBackground ? static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH))
-                                        : ::GetSysColorBrush(COLOR_BTNFACE);
+  f.backgroundBrush =
+      d.blackBackground ? static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)) : ::GetSysColorBrush(COLOR_BTNFACE);
   if (!d.fontName.empty()) {
     // The font's size in points becomes pixels at the screen's DPI, as the
     // forms' run time does it: 9.75 pt is 13 pixels at 96 DPI.
@@ -343,18 +343,12 @@ bool FormWindows::inputMessage(Obj id, UINT msg, LPARAM lp, LRESULT& result) {
   result = 0;
   switch (msg) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      pump_.deliver(Event{id, EventName::KeyDown});
-      return true;
-    case WM_CHAR:
-      pump_.deliver(Event{id, EventName::KeyPress});
-      return true;
+    case WM_SYSKEYDOWN: pump_.deliver(Event{id, EventName::KeyDown}); return true;
+    case WM_CHAR: pump_.deliver(Event{id, EventName::KeyPress}); return true;
     case WM_SYSCHAR:
       // Alt+letter is a key press like any other, not a menu call (and no beep).
       return true;
-    case WM_MOUSEMOVE:
-      deliverMouse(id, EventName::MouseMove, lp);
-      return true;
+    case WM_MOUSEMOVE: deliverMouse(id, EventName::MouseMove, lp); return true;
     default: break;
   }
   if (isButtonDown(msg)) {
@@ -411,9 +405,7 @@ bool FormWindows::holderMessage(::HWND hwnd, int index, UINT msg, LRESULT& resul
       ::EndPaint(hwnd, &ps);
       return true;
     }
-    case WM_ERASEBKGND:
-      result = 1;
-      return true;
+    case WM_ERASEBKGND: result = 1; return true;
     default: return false;
   }
 }
