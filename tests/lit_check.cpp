@@ -15,6 +15,7 @@
 //   heads N                heads on the screen with lit pixels in their box
 //   smoothed N X,Y...      pixels in a head's box of no colour its pictures have
 //   phrase N               colours among the phrase's glyph pixels (0: none shows)
+//   finer N                at a whole-number ratio, glyph pixels finer than a logical pixel
 //   stars A B C D          lit star pixels in each quarter of the screen
 // Exits 2 when it cannot read what it is given, 0 otherwise.
 #include <QImage>
@@ -185,8 +186,8 @@ int main(int argc, char** argv) {
     }
   }
   for (int n = 0; n < 36; ++n) {
-    const QImage picture =
-        QImage(QString("%1/Image1_%2.bmp").arg(argv[3]).arg(n, 2, 10, QChar('0'))).convertToFormat(QImage::Format_RGB32);
+    const QImage picture = QImage(QString("%1/Image1_%2.bmp").arg(argv[3]).arg(n, 2, 10, QChar('0')))
+                               .convertToFormat(QImage::Format_RGB32);
     if (picture.isNull()) {
       std::fprintf(stderr, "gribolin_test_lit: no picture %d in %s\n", n, argv[3]);
       return 2;
@@ -275,7 +276,8 @@ int main(int argc, char** argv) {
     if (inBox > 0 && litInBox * 10 >= inBox) ++heads;
   }
   std::printf("heads %d\nsmoothed %zu", heads, smoothed.size());
-  for (std::size_t i = 0; i < smoothed.size() && i < 8; ++i) std::printf(" %d,%d", smoothed[i].first, smoothed[i].second);
+  for (std::size_t i = 0; i < smoothed.size() && i < 8; ++i)
+    std::printf(" %d,%d", smoothed[i].first, smoothed[i].second);
   std::printf("\n");
 
   // The phrase's glyphs: one colour, without the shades anti-aliasing gives.
@@ -287,6 +289,22 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("phrase %lld\n", static_cast<long long>(phraseColours.size()));
+  // At a whole-number ratio, text drawn at the logical resolution and then
+  // enlarged comes in squares of that many device pixels, each all lit or
+  // all dark.  Drawn at the display's own, its glyphs have finer steps.
+  const int k = static_cast<int>(std::lround(checker.ratio));
+  long finer = 0;
+  for (const auto& [x, y] : litPixels) {
+    if (k < 2 || !phraseBox.contains(x, y) || checker.inHead(*shown, x, y) || checker.star(*shown, x, y)) continue;
+    const int left = x - x % k, top = y - y % k;
+    bool whole = true;
+    for (int dy = 0; dy < k; ++dy) {
+      for (int dx = 0; dx < k; ++dx)
+        whole = whole && shot.valid(left + dx, top + dy) && lit(shot.pixel(left + dx, top + dy));
+    }
+    if (!whole) ++finer;
+  }
+  std::printf("finer %ld\n", finer);
 
   std::array<int, 4> stars{};
   for (const auto& [x, y] : litPixels) {

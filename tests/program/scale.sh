@@ -90,6 +90,11 @@ while IFS='|' read -r name dpi environment ratio logical; do
   check "$name: pictures in their own colours, not smoothed ($smoothed pixels)" test "${smoothed:-x}" = 0
   read -r _ shades < <(grep '^phrase' "$scratch/lit")
   check "$name: the phrase in one colour, not anti-aliased ($shades)" test "${shades:-x}" = 1
+  if [ "${ratio%.*}" = "$ratio" ]; then
+    read -r _ finer < <(grep '^finer' "$scratch/lit")
+    check "$name: the phrase at the display's resolution ($finer glyph pixels finer than a logical one)" \
+      test "${finer:-0}" -gt 0
+  fi
   read -r _ q1 q2 q3 q4 < <(grep '^stars' "$scratch/lit")
   check "$name: stars in every quarter of the screen ($q1 $q2 $q3 $q4)" \
     test "${q1:-0}" -gt 0 -a "${q2:-0}" -gt 0 -a "${q3:-0}" -gt 0 -a "${q4:-0}" -gt 0
