@@ -12,7 +12,7 @@
 // explains most of the screenshot's lit pixels is taken as the one it shows.
 // Prints, one a line, for the script to check:
 //   unexplained N X,Y...   lit pixels nothing drawn then explains (and the first few)
-//   heads N                heads on the screen with lit pixels in their box
+//   heads N M              of the M heads mostly on the screen, N are lit in their box
 //   smoothed N X,Y...      pixels in a head's box of no colour its pictures have
 //   phrase N               colours among the phrase's glyph pixels (0: none shows)
 //   finer N                at a whole-number ratio, glyph pixels finer than a logical pixel
@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/palette.h"
@@ -77,9 +78,16 @@ bool replay(const char* path, F yielded) {
       in >> w >> h >> twipsPerPixel;
       const int columns = static_cast<int>(w / twipsPerPixel) + 2, rows = static_cast<int>(h / twipsPerPixel) + 2;
       if (columns != state.columns || rows != state.rows) {
+        // A window that grows or shrinks keeps its drawing at its top-left corner.
+        std::vector<std::uint8_t> stars(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+        for (int y = 0; y < std::min(rows, state.rows); ++y) {
+          for (int x = 0; x < std::min(columns, state.columns); ++x) {
+            stars[static_cast<std::size_t>(y * columns + x)] = static_cast<std::uint8_t>(state.colourAt(x, y));
+          }
+        }
         state.columns = columns;
         state.rows = rows;
-        state.stars.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+        state.stars = std::move(stars);
       }
     } else if (word == "move") {
       std::string obj;
@@ -253,10 +261,11 @@ int main(int argc, char** argv) {
   // The heads: lit where the screen shows them, in their own colours only
   // (a picture smoothed between pixels has colours none of its pixels has,
   // nor the palette).
-  int heads = 0;
+  int heads = 0, onScreen = 0;
   std::vector<std::pair<int, int>> smoothed;
   for (int n = 0; n < 6; ++n) {
     Box b = checker.head(*shown, n);
+    const long whole = static_cast<long>(b.right - b.left) * (b.bottom - b.top);
     b = Box{std::max(0, b.left + 2), std::max(0, b.top + 2), std::min(checker.width, b.right - 2),
             std::min(checker.height, b.bottom - 2)};
     if (b.empty()) continue;
@@ -272,10 +281,15 @@ int main(int argc, char** argv) {
         if (!colours[n].contains(c)) smoothed.emplace_back(x, y);
       }
     }
-    // Some 10 % of a box (at a ratio of 1.5 the picture fills less of it).
+    // Heads mostly on the screen (not a sliver of one coming round an
+    // edge) are lit in some 10 % of their box (at a ratio of 1.5 the
+    // picture fills less of it).
+    const long seen = static_cast<long>(b.right - b.left) * (b.bottom - b.top);
+    if (seen * 2 < whole) continue;
+    ++onScreen;
     if (inBox > 0 && litInBox * 10 >= inBox) ++heads;
   }
-  std::printf("heads %d\nsmoothed %zu", heads, smoothed.size());
+  std::printf("heads %d %d\nsmoothed %zu", heads, onScreen, smoothed.size());
   for (std::size_t i = 0; i < smoothed.size() && i < 8; ++i)
     std::printf(" %d,%d", smoothed[i].first, smoothed[i].second);
   std::printf("\n");

@@ -6,16 +6,20 @@
 # screenshot is a head, the phrase or a star the trace says is there),
 # pictures are not smoothed and text not anti-aliased, a key ends it, and
 # the trace equals the one of a 1:1 screen of the same size in logical pixels.
-#   scale.sh PROGRAM LIT_CHECK ASSETS_FOLDER
+# Hosted, in a host's window of 800 x 600 device pixels, the screen is that
+# window in logical pixels, and follows it when it is resized.
+#   scale.sh PROGRAM LIT_CHECK ASSETS_FOLDER TEST_HOST
 program=$1
 lit_check=$2
 assets=$3
+host_program=$4
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
 xvfb=""
 saver=""
-trap 'kill $saver $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+host_pid=""
+trap 'kill $saver $host_pid $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 
 # start_server WIDTHxHEIGHT: an X server of its own, kept (-noreset) with its
 # resources when the last client goes.
@@ -31,6 +35,32 @@ stop_server() {
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
   xvfb=""
+}
+
+# lit_checks NAME RATIO: $scratch/shot.png, of the saver window alone, read
+# against $scratch/trace.
+lit_checks() {
+  local name=$1 ratio=$2
+  "$lit_check" "$scratch/shot.png" "$scratch/trace" "$assets" "$ratio" >"$scratch/lit"
+  check "$name: the screenshot is read against the trace" test $? = 0
+  read -r -a unexplained < <(grep '^unexplained' "$scratch/lit")
+  check "$name: nothing lit that the trace has not drawn there (${unexplained[*]:1})" \
+    test "${unexplained[1]:-x}" = 0
+  read -r _ heads seen < <(grep '^heads' "$scratch/lit")
+  check "$name: the heads show where they are ($heads of the $seen mostly on the screen)" \
+    test "${heads:-0}" = "${seen:-x}" -a "${seen:-0}" -ge 3
+  read -r _ smoothed < <(grep '^smoothed' "$scratch/lit")
+  check "$name: pictures in their own colours, not smoothed ($smoothed pixels)" test "${smoothed%% *}" = 0
+  read -r _ shades < <(grep '^phrase' "$scratch/lit")
+  check "$name: the phrase in one colour, not anti-aliased ($shades)" test "${shades:-x}" = 1
+  if [ "${ratio%.*}" = "$ratio" ]; then
+    read -r _ finer < <(grep '^finer' "$scratch/lit")
+    check "$name: the phrase at the display's resolution ($finer glyph pixels finer than a logical one)" \
+      test "${finer:-0}" -gt 0
+  fi
+  read -r _ q1 q2 q3 q4 < <(grep '^stars' "$scratch/lit")
+  check "$name: stars in every quarter of the screen ($q1 $q2 $q3 $q4)" \
+    test "${q1:-0}" -gt 0 -a "${q2:-0}" -gt 0 -a "${q3:-0}" -gt 0 -a "${q4:-0}" -gt 0
 }
 
 # The first frames, unpaced: the same on every run with the same seed.
@@ -79,25 +109,7 @@ while IFS='|' read -r name dpi environment ratio logical; do
   check "$name: through a key handler" grep -q '^event .* KeyDown' "$scratch/trace"
   check "$name: the screen is $logical logical pixels at 15 twips a pixel" \
     grep -q "^metrics $((${logical%x*} * 15)) $((${logical#*x} * 15)) 15 15\$" "$scratch/trace"
-  "$lit_check" "$scratch/shot.png" "$scratch/trace" "$assets" "$ratio" >"$scratch/lit"
-  check "$name: the screenshot is read against the trace" test $? = 0
-  read -r -a unexplained < <(grep '^unexplained' "$scratch/lit")
-  check "$name: nothing lit that the trace has not drawn there (${unexplained[*]:1})" \
-    test "${unexplained[1]:-x}" = 0
-  read -r _ heads < <(grep '^heads' "$scratch/lit")
-  check "$name: the heads show where they are ($heads of 6)" test "${heads:-0}" -ge 5
-  read -r _ smoothed < <(grep '^smoothed' "$scratch/lit")
-  check "$name: pictures in their own colours, not smoothed ($smoothed pixels)" test "${smoothed:-x}" = 0
-  read -r _ shades < <(grep '^phrase' "$scratch/lit")
-  check "$name: the phrase in one colour, not anti-aliased ($shades)" test "${shades:-x}" = 1
-  if [ "${ratio%.*}" = "$ratio" ]; then
-    read -r _ finer < <(grep '^finer' "$scratch/lit")
-    check "$name: the phrase at the display's resolution ($finer glyph pixels finer than a logical one)" \
-      test "${finer:-0}" -gt 0
-  fi
-  read -r _ q1 q2 q3 q4 < <(grep '^stars' "$scratch/lit")
-  check "$name: stars in every quarter of the screen ($q1 $q2 $q3 $q4)" \
-    test "${q1:-0}" -gt 0 -a "${q2:-0}" -gt 0 -a "${q3:-0}" -gt 0 -a "${q4:-0}" -gt 0
+  lit_checks "$name" "$ratio"
   # shellcheck disable=SC2086
   first_frames "$scratch/scaled" $environment
   stop_server
@@ -115,4 +127,38 @@ QT_SCALE_FACTOR 2||QT_SCALE_FACTOR=2|2|960x540
 QT_SCALE_FACTOR 1.5||QT_SCALE_FACTOR=1.5|1.5|1280x720
 Qt painting, QT_SCALE_FACTOR 2||QT_SCALE_FACTOR=2 GRIBOLIN_PLAIN_DRAWING=1|2|960x540
 EOF
+
+# Hosted at a ratio of 2, in a host's window of 800 x 600 at 100, 100.
+name="hosted, Xft.dpi 192"
+start_server 1920x1080
+echo "Xft.dpi: 192" | xrdb -merge
+"$host_program" 800 600 100 100 "#3a5f8a" >"$scratch/host.id" &
+host_pid=$!
+for _ in $(seq 50); do [ -s "$scratch/host.id" ] && break; sleep 0.1; done
+host=$(cat "$scratch/host.id")
+XSCREENSAVER_WINDOW=$host GRIBOLIN_SEED=3 GRIBOLIN_TRACE="$scratch/trace" "$program" --root >"$scratch/out" 2>&1 &
+saver=$!
+form_size() { xwininfo -children -id "$host" | awk '/"Form1"/{print $(NF-1)}' | sed 's/+.*//'; }
+for _ in $(seq 100); do [ "$(form_size)" = 800x600 ] && break; sleep 0.1; done
+check "$name: the saver window fills the host's ($(form_size))" test "$(form_size)" = 800x600
+sleep 3
+import -window root "$scratch/root.png"
+convert "$scratch/root.png" -crop 800x600+100+100 +repage "$scratch/shot.png"
+outside=$(convert "$scratch/root.png" -fill "#3a5f8a" -draw 'rectangle 100,100 899,699' -format %k info:)
+check "$name: outside the host's window the screen is untouched ($outside colour)" test "$outside" = 1
+xdotool windowsize "$host" 1000 700
+for _ in $(seq 100); do [ "$(form_size)" = 1000x700 ] && break; sleep 0.1; done
+check "$name: the saver window follows the host's new size ($(form_size))" test "$(form_size)" = 1000x700
+sleep 0.5
+kill -TERM "$saver"
+wait "$saver"
+check "$name: SIGTERM ends it with status 0" test $? = 0
+saver=""
+# The screen is the host's window in logical pixels: 400 x 300, then 500 x 350.
+sizes=$(awk '/^metrics /{print $2 "x" $3 "@" $4}' "$scratch/trace" | uniq | tr '\n' ' ')
+check "$name: the screen read is the host's in logical pixels ($sizes)" test "$sizes" = "6000x4500@15 7500x5250@15 "
+lit_checks "$name" 2
+kill "$host_pid" 2>/dev/null
+host_pid=""
+stop_server
 finish
