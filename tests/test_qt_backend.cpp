@@ -404,6 +404,9 @@ TEST(QtSaverWindow, AWindowThatCoveredItLeavesNothingBehind) {
   QWidget* form = widget(Obj::Form1);
   Platform& p = platform();
   p.SetPixelV(p.hDC(Obj::Form1), 50, 60, PaletteColour(14));
+  // Under the window that comes over it: one head whole, one in part.
+  moveTo(Obj::foto0, QPoint(150, 40));
+  moveTo(Obj::foto1, QPoint(280, 150));
   p.YieldToEvents(0.0);
   const QImage before = onScreen(form);
   {

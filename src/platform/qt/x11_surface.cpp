@@ -1,5 +1,7 @@
 #include "platform/qt/x11_surface.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -9,10 +11,46 @@
 
 #include "platform/qt/forms.h"
 
+#if defined(GRIBOLIN_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
+
 namespace gribolin {
+
+// Qt hands a form the parts of an exposure its child widgets do not cover,
+// and the holders, which Qt does not paint here, nothing: the part of the
+// window under a head that another window uncovered would stay as that
+// window left it.  The X server's own notice names all of it, in device
+// pixels, and the canvas shows it again.
+class X11Surface::ExposeWatch final : public QAbstractNativeEventFilter {
+ public:
+  explicit ExposeWatch(X11Surface& surface) : surface_(surface) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+#if defined(GRIBOLIN_HAVE_XCB)
+    if (type != "xcb_generic_event_t" || !surface_.canvas_) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_EXPOSE) return false;
+    const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    if (expose->window == surface_.windowId_)
+      surface_.canvas_->show(expose->x, expose->y, expose->width, expose->height);
+#else
+    (void)type;
+    (void)message;
+#endif
+    // Qt is told too: it keeps its own account of what it has shown.
+    return false;
+  }
+
+ private:
+  X11Surface& surface_;
+};
 
 X11Surface::X11Surface(QWidget& window)
     : window_(window), painted_(std::make_unique<QtSurface>(window)), scale_(window.devicePixelRatioF()) {}
+
+X11Surface::~X11Surface() {
+  if (exposeWatch_) QCoreApplication::instance()->removeNativeEventFilter(exposeWatch_.get());
+}
 
 // Qt's image of the window, made only once something is drawn before the
 // window shows (the saver draws nothing then), or where the server refuses.
@@ -45,6 +83,8 @@ void X11Surface::attach() {
   }
   canvas_->show(0, 0, size_.width(), size_.height());
   painted_.reset();
+  exposeWatch_ = std::make_unique<ExposeWatch>(*this);
+  QCoreApplication::instance()->installNativeEventFilter(exposeWatch_.get());
 }
 
 bool X11Surface::openCanvas() {

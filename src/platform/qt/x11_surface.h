@@ -28,6 +28,7 @@ namespace gribolin {
 class X11Surface final : public DrawingSurface {
  public:
   explicit X11Surface(QWidget& window);
+  ~X11Surface() override;
   void attach() override;
   void resize(QSize size) override;
   bool setPixel(QPoint at, QRgb colour) override;
@@ -74,6 +75,9 @@ class X11Surface final : public DrawingSurface {
   std::vector<Placed> placed_;
   Placed& placedOf(const HolderWidget& holder);
   std::uint32_t windowId_ = 0;  // the X window the canvas shows in
+  // What the X server says is to be shown again, seen before Qt sees it.
+  class ExposeWatch;
+  std::unique_ptr<ExposeWatch> exposeWatch_;
 };
 
 }  // namespace gribolin
