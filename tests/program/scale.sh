@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program on a 1920 x 1080 X server (Xvfb) whose desktop is scaled,
-# as HiDPI desktops set it: the X resource Xft.dpi, or QT_SCALE_FACTOR.  For
-# each setting: the window covers the screen, the scene fills it (stars in
-# every quarter), nothing is left behind by what moved (every lit pixel of a
-# screenshot is a head, the phrase or a star the trace says is there),
-# pictures are not smoothed and text not anti-aliased, a key ends it, and
-# the trace equals the one of a 1:1 screen of the same size in logical pixels.
+# as HiDPI desktops set it: the X resource Xft.dpi, QT_SCALE_FACTOR or
+# QT_SCREEN_SCALE_FACTORS.  For each setting: the window covers the screen,
+# the scene fills it (stars in every quarter), nothing is left behind by what
+# moved (every lit pixel of a screenshot is a head, the phrase or a star the
+# trace says is there), pictures are not smoothed and text not anti-aliased,
+# a key ends it, and the trace equals the one of a 1:1 screen of the same
+# size in logical pixels.
 # Hosted, in a host's window of 800 x 600 device pixels, the screen is that
 # window in logical pixels, and follows it when it is resized.
 #   scale.sh PROGRAM LIT_CHECK ASSETS_FOLDER TEST_HOST
@@ -125,6 +126,7 @@ Xft.dpi 144|144||1.5|1280x720
 Xft.dpi 120|120||1.25|1536x864
 QT_SCALE_FACTOR 2||QT_SCALE_FACTOR=2|2|960x540
 QT_SCALE_FACTOR 1.5||QT_SCALE_FACTOR=1.5|1.5|1280x720
+QT_SCREEN_SCALE_FACTORS 1.25||QT_SCREEN_SCALE_FACTORS=1.25|1.25|1536x864
 Qt painting, QT_SCALE_FACTOR 2||QT_SCALE_FACTOR=2 GRIBOLIN_PLAIN_DRAWING=1|2|960x540
 EOF
 
