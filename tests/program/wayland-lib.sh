@@ -54,7 +54,7 @@ EOF
   chmod 644 "$wl_root/sway.conf"
   env -i PATH=/usr/bin:/bin HOME="$XDG_RUNTIME_DIR" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    "${compositor_user[@]}" sway -c "$wl_root/sway.conf" >"$wl_root/log" 2>&1 &
+    "${compositor_user[@]}" sway ${SWAY_DEBUG:-} -c "$wl_root/sway.conf" >"$wl_root/log" 2>&1 &
   compositor_pid=$!
   wait_for_socket || return 1
   for _ in $(seq 50); do

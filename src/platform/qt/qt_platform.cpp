@@ -50,6 +50,8 @@
 #include "platform/random.h"
 #include "settings/settings_dialog.h"
 
+#include "platform/qt/wayland_idle_inhibit.h"
+#include "platform/qt/wayland_surface.h"
 #include "platform/qt/x11_canvas.h"
 #include "platform/qt/x11_host.h"
 #include "platform/qt/event_gate.h"
@@ -134,11 +136,16 @@ class HolderWidget final : public QWidget {
   // stays for the focus, the keys and the pointer, and paints nothing.
   X11Canvas* canvas = nullptr;
   int onCanvas = -1;  // the canvas's number for the picture
-  QPaintEngine* paintEngine() const override { return canvas != nullptr ? nullptr : QWidget::paintEngine(); }
+  // On Wayland the picture is a subsurface of ours (wayland_surface.h).
+  WaylandSurface* wayland = nullptr;
+  int onWayland = -1;  // the surface's number for the holder
+  QPaintEngine* paintEngine() const override {
+    return canvas != nullptr || wayland != nullptr ? nullptr : QWidget::paintEngine();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (canvas != nullptr) return;
+    if (canvas != nullptr || wayland != nullptr) return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture_);
   }
@@ -178,10 +185,21 @@ class FormWidget final : public QWidget {
   QHash<QString, LaidOut> laidOut;
   // On X11 the server keeps the drawing and shows it; Qt paints nothing.
   X11Canvas* canvas = nullptr;
-  QPaintEngine* paintEngine() const override { return canvas != nullptr ? nullptr : QWidget::paintEngine(); }
+  // On Wayland the window shows buffers of ours (wayland_surface.h).
+  WaylandSurface* wayland = nullptr;
+  QPaintEngine* paintEngine() const override {
+    return canvas != nullptr || wayland != nullptr ? nullptr : QWidget::paintEngine();
+  }
   // Hands what was drawn since the last yield on; true when Qt must then
   // run its event loop to paint it.
   bool sendDirty() {
+    if (wayland != nullptr) {
+      for (const QRect& r : dirty) wayland->show(r.x(), r.y(), r.width(), r.height());
+      dirty = QRegion();
+      // Also sends what waited for the compositor's last frame.
+      wayland->flush();
+      return false;
+    }
     if (dirty.isEmpty()) return false;
     if (canvas != nullptr) {
       const auto* bits = reinterpret_cast<const std::uint32_t*>(backing.constBits());
@@ -206,6 +224,10 @@ class FormWidget final : public QWidget {
       p.drawImage(0, 0, backing);
       backing = fresh;
       if (canvas != nullptr) canvas->resize(QWidget::width(), QWidget::height());
+      if (wayland != nullptr) {
+        wayland->setDrawing(reinterpret_cast<const std::uint32_t*>(backing.constBits()),
+                            static_cast<int>(backing.bytesPerLine() / 4), backing.width(), backing.height());
+      }
     }
   }
 
@@ -221,6 +243,10 @@ class FormWidget final : public QWidget {
   void paintEvent(QPaintEvent* e) override {
     if (canvas != nullptr) {
       for (const QRect& r : e->region()) canvas->show(r.x(), r.y(), r.width(), r.height());
+      return;
+    }
+    if (wayland != nullptr) {
+      for (const QRect& r : e->region()) wayland->show(r.x(), r.y(), r.width(), r.height());
       return;
     }
     if (backing.isNull()) return;
@@ -372,6 +398,19 @@ struct QtPlatform::State {
     return storePixmaps[n];
   }
   void openCanvas(FormWidget* w);
+  // Drawing in buffers of ours on Wayland (see wayland_surface.h).
+  std::unique_ptr<WaylandSurface> wayland;
+  std::array<int, kStoreCount> storePictures{};  // the surface's number + 1; 0: not made
+  int storePicture(int n) {
+    if (storePictures[n] == 0) {
+      const QImage image = stores[n].toImage().convertToFormat(QImage::Format_RGB32);
+      storePictures[n] = 1 + wayland->makePicture(reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                                  static_cast<int>(image.bytesPerLine() / 4), image.width(),
+                                                  image.height());
+    }
+    return storePictures[n] - 1;
+  }
+  void openWaylandSurface(FormWidget* w);
   QTimer* timer1 = nullptr;
   QGroupBox* frame1 = nullptr;
   QScrollBar* barra = nullptr;
@@ -415,6 +454,9 @@ struct QtPlatform::State {
   void buildSaverWindow(FormWidget* w, const FormDesign& d);
   void buildDialog(FormWidget* w, const FormDesign& d);
   void setScreenSaverInhibited(bool on);
+  // On Wayland, held while the saver window is shown and idle is inhibited.
+  std::unique_ptr<WaylandIdleInhibit> idleInhibit;
+  void followIdleInhibit();
   void takeEndSignals();
   void followHost(QSize size);
 };
@@ -472,6 +514,8 @@ void* QtPlatform::widgetOf(Obj obj) {
 bool QtPlatform::yieldsAreGated() const { return d_->gate.armed(); }
 
 bool QtPlatform::drawsThroughServer() const { return d_->canvas != nullptr; }
+
+bool QtPlatform::drawsInOwnBuffers() const { return d_->wayland != nullptr; }
 
 void QtPlatform::SetEventSink(EventSink* sink) { d_->relay.sink = sink; }
 
@@ -539,6 +583,7 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   }
   // What the server is to draw is on its way before the yield ends.
   if (d_->canvas) d_->canvas->flush();
+  if (d_->wayland) d_->wayland->flush();
   // Paced: sleep in the event loop until the frame is due, waking for any
   // event that comes meanwhile.
   while (waitUntil > 0.0) {
@@ -551,6 +596,7 @@ void QtPlatform::YieldToEvents(double waitUntil) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     d_->pacer.stop();
     if (d_->canvas) d_->canvas->flush();
+    if (d_->wayland) d_->wayland->flush();
   }
 }
 
@@ -631,10 +677,12 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
 // from then on the X server draws it (see x11_canvas.h).
 void QtPlatform::State::openCanvas(FormWidget* w) {
   // GRIBOLIN_PLAIN_DRAWING is for the benchmarks: Qt paints, as it would by itself.
-  if (canvas != nullptr || QGuiApplication::platformName() != "xcb" ||
-      qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_DRAWING")) {
+  if (qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_DRAWING")) return;
+  if (QGuiApplication::platformName() == "wayland") {
+    openWaylandSurface(w);
     return;
   }
+  if (canvas != nullptr || QGuiApplication::platformName() != "xcb") return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr) return;
   w->setAttribute(Qt::WA_PaintOnScreen);
@@ -655,6 +703,31 @@ void QtPlatform::State::openCanvas(FormWidget* w) {
     const QRect g = h->geometry();
     h->onCanvas = canvas->addPicture(g.x(), g.y(), g.width(), g.height(), storePixmap(h->store));
   }
+}
+
+// Once the saver window is shown on Wayland: from then on it shows buffers
+// of ours, and the pictures are subsurfaces (see wayland_surface.h).  Qt
+// paints neither; the holders stay widgets for the focus, keys and pointer.
+void QtPlatform::State::openWaylandSurface(FormWidget* w) {
+  if (wayland != nullptr) return;
+  w->setAttribute(Qt::WA_PaintOnScreen);
+  wayland = WaylandSurface::open(w->windowHandle(), reinterpret_cast<const std::uint32_t*>(w->backing.constBits()),
+                                 static_cast<int>(w->backing.bytesPerLine() / 4), w->backing.width(),
+                                 w->backing.height());
+  if (wayland == nullptr) {
+    w->setAttribute(Qt::WA_PaintOnScreen, false);
+    return;
+  }
+  w->wayland = wayland.get();
+  for (HolderWidget* h : holders) {
+    if (h == nullptr) continue;
+    h->wayland = wayland.get();
+    h->setAttribute(Qt::WA_PaintOnScreen);
+    h->setAttribute(Qt::WA_DontShowOnScreen);
+    const QRect g = h->geometry();
+    h->onWayland = wayland->addHolder(g.x(), g.y(), storePicture(h->store));
+  }
+  wayland->flush();
 }
 
 void QtPlatform::State::buildDialog(FormWidget* w, const FormDesign& d) {
@@ -745,6 +818,7 @@ void QtPlatform::Show(const FormDesign& design) {
   } else if (design.id == Obj::Form1) {
     w->showFullScreen();
     d_->openCanvas(w);
+    d_->followIdleInhibit();
     if (QGuiApplication::platformName() != "offscreen") w->raise();
     w->activateWindow();
     w->setFocus();
@@ -767,12 +841,17 @@ void QtPlatform::Unload(Obj form) {
   } else {
     for (HolderWidget* h : d_->holders) {
       if (h != nullptr) h->canvas = nullptr;
+      if (h != nullptr) h->wayland = nullptr;
     }
     d_->holders.fill(nullptr);
     d_->timer1 = nullptr;
     w->canvas = nullptr;
     d_->canvas.reset();
     d_->storePixmaps.fill(0);
+    w->wayland = nullptr;
+    d_->wayland.reset();
+    d_->storePictures.fill(0);
+    d_->idleInhibit.reset();
   }
   w->hide();
   w->deleteLater();
@@ -786,6 +865,9 @@ void QtPlatform::Refresh(Obj form) {
     if (w->canvas != nullptr) {
       w->canvas->show(0, 0, w->QWidget::width(), w->QWidget::height());
       w->canvas->flush();
+    } else if (w->wayland != nullptr) {
+      w->wayland->show(0, 0, w->QWidget::width(), w->QWidget::height());
+      w->wayland->flush();
     } else {
       w->repaint();
     }
@@ -803,6 +885,7 @@ void QtPlatform::Move(Obj obj, float left, float top) {
     const QPoint to(toPixels(left, tpp), toPixels(top, tpp));
     h->move(to);
     if (h->canvas != nullptr) h->canvas->movePicture(h->onCanvas, to.x(), to.y());
+    if (h->wayland != nullptr) h->wayland->moveHolder(h->onWayland, to.x(), to.y());
   } else if (FormWidget* w = d_->form(obj)) {
     w->left = left;
     w->top = top;
@@ -845,6 +928,8 @@ void QtPlatform::SetPicture(Obj holder, int store) {
   h->store = store;
   if (h->canvas != nullptr) {
     h->canvas->changePicture(h->onCanvas, p.width(), p.height(), d_->storePixmap(store));
+  } else if (h->wayland != nullptr) {
+    h->wayland->changePicture(h->onWayland, d_->storePicture(store));
   } else {
     h->setPicture(p);
   }
@@ -998,6 +1083,20 @@ void QtPlatform::State::setScreenSaverInhibited(bool on) {
     suspendX11ScreenSaver(x11->display(), on);
   }
   inhibited = on;
+  followIdleInhibit();
+}
+
+// The compositor's inhibitor belongs to the saver window's surface, so it
+// can be had only while that window is shown; asked for before, it comes
+// when the window is shown.
+void QtPlatform::State::followIdleInhibit() {
+  FormWidget* w = form(Obj::Form1);
+  const bool shown = w != nullptr && w->isVisible() && !host;
+  if (!inhibited || !shown) {
+    idleInhibit.reset();
+  } else if (idleInhibit == nullptr) {
+    idleInhibit = WaylandIdleInhibit::open(w->windowHandle());
+  }
 }
 
 BOOL QtPlatform::SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT) {
