@@ -21,16 +21,24 @@ namespace gribolin {
 
 namespace {
 
-// Regions of many small rectangles (ten stars a frame for minutes while the
-// compositor shows nothing) are merged into their bounding box.
-constexpr int kMostRectangles = 64;
+// Lists of many small rectangles (ten stars a frame for minutes while the
+// compositor shows nothing) are merged into their bounding box.  Below
+// that they are kept as they come: copying a few overlapping rectangles
+// twice costs less than cutting them into bands, and the bounding box of a
+// frame's stars and heads would be most of the screen.
+constexpr std::size_t kMostRectangles = 256;
 // Three buffers are enough for a compositor that keeps one on screen and
 // one on its way; more would only hold memory.
 constexpr int kMostBuffers = 3;
 
-void addTo(QRegion& region, const QRegion& r) {
-  region += r;
-  if (region.rectCount() > kMostRectangles) region = region.boundingRect();
+using Rectangles = std::vector<QRect>;
+
+void addTo(Rectangles& list, const Rectangles& more) {
+  list.insert(list.end(), more.begin(), more.end());
+  if (list.size() <= kMostRectangles) return;
+  QRect all;
+  for (const QRect& r : list) all |= r;
+  list.assign(1, all);
 }
 
 // Shared memory for the compositor: an anonymous file mapped here.
@@ -83,7 +91,6 @@ struct WaylandSurface::Connection {
   wl_registry* registry = nullptr;
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
-  wl_subcompositor* subcompositor = nullptr;
   // The window's surface is Qt's; this wrapper sends its frame callbacks to
   // our queue rather than to Qt's.
   wl_surface* surface = nullptr;
@@ -99,13 +106,16 @@ struct WaylandSurface::Connection {
     wl_buffer* buffer = nullptr;
     SharedMemory memory;
     bool busy = false;
-    QRegion missed;  // logical rectangles that changed since it was shown
+    Rectangles missed;  // logical rectangles that changed since it was shown
   };
   std::vector<std::unique_ptr<Buffer>> buffers;
   int buffersMade = 0;
 
-  QRegion pending;  // changed since the last commit
-  bool holdersChanged = false;
+  // Changed since the last commit, and what the compositor is told: one
+  // rectangle for each moved picture (where it was and where it is)
+  // rather than the many pieces of their union.  A compositor told too many
+  // rectangles repaints their bounding box, most of the screen.
+  Rectangles pending;
   wl_callback* frame = nullptr;
   long commits = 0;
   bool opaqueSet = false;
@@ -113,31 +123,18 @@ struct WaylandSurface::Connection {
   struct Picture {
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
-    wl_buffer* buffer = nullptr;  // at `scale`
-    int scale = 0;
-    std::unique_ptr<SharedMemory> memory;
   };
   std::vector<Picture> pictures;
   struct Holder {
-    wl_surface* surface = nullptr;
-    wl_subsurface* subsurface = nullptr;
+    QRect at;  // logical pixels
     int picture = 0;
-    int shownScale = 0;
   };
   std::vector<Holder> holders;
 
   ~Connection() {
-    for (Holder& h : holders) {
-      if (h.subsurface != nullptr) wl_subsurface_destroy(h.subsurface);
-      if (h.surface != nullptr) wl_surface_destroy(h.surface);
-    }
-    for (Picture& p : pictures) {
-      if (p.buffer != nullptr) wl_buffer_destroy(p.buffer);
-    }
     for (auto& b : buffers) wl_buffer_destroy(b->buffer);
     if (frame != nullptr) wl_callback_destroy(frame);
     if (surfaceOnQueue != nullptr) wl_proxy_wrapper_destroy(surfaceOnQueue);
-    if (subcompositor != nullptr) wl_subcompositor_destroy(subcompositor);
     if (shm != nullptr) wl_shm_destroy(shm);
     if (compositor != nullptr) wl_compositor_destroy(compositor);
     if (registry != nullptr) wl_registry_destroy(registry);
@@ -153,9 +150,6 @@ struct WaylandSurface::Connection {
           wl_registry_bind(registry, name, &wl_compositor_interface, std::min<std::uint32_t>(version, 4)));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
       c->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-    } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0) {
-      c->subcompositor =
-          static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     }
   }
   static void globalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -191,7 +185,7 @@ struct WaylandSurface::Connection {
     if (b->buffer == nullptr) return nullptr;
     wl_buffer_add_listener(b->buffer, &bufferListener, b.get());
     // A new buffer knows nothing yet.
-    b->missed = QRegion(0, 0, width, height);
+    b->missed.assign(1, QRect(0, 0, width, height));
     buffers.push_back(std::move(b));
     ++buffersMade;
     return buffers.back().get();
@@ -202,31 +196,30 @@ struct WaylandSurface::Connection {
     buffers.clear();
   }
 
-  // The picture's buffer at the current scale, made when first needed.
-  wl_buffer* pictureBuffer(int n) {
-    Picture& p = pictures[n];
-    if (p.buffer != nullptr && p.scale == scale) return p.buffer;
-    if (p.buffer != nullptr) wl_buffer_destroy(p.buffer);
-    p.memory = std::make_unique<SharedMemory>();
-    p.buffer = makeBuffer(*p.memory, p.width * scale, p.height * scale);
-    p.scale = scale;
-    if (p.buffer != nullptr) {
-      copyScaled(p.pixels.data(), p.width, static_cast<std::uint32_t*>(p.memory->data), p.width * scale,
-                 QRect(0, 0, p.width, p.height), scale);
+  // Composes a rectangle of the window into a buffer: the drawing where no
+  // picture covers it (pictures are opaque), and the pictures over it in
+  // their order.
+  void compose(std::uint32_t* pixels, const QRect& r) {
+    QRegion uncovered(r);
+    for (const Holder& h : holders) {
+      if (h.at.intersects(r)) uncovered -= h.at;
     }
-    return p.buffer;
+    for (const QRect& part : uncovered) copyScaled(drawing, drawingStride, pixels, width * scale, part, scale);
+    for (const Holder& h : holders) {
+      const QRect part = h.at.intersected(r);
+      if (part.isEmpty()) continue;
+      const Picture& p = pictures[h.picture];
+      const std::uint32_t* from = p.pixels.data() + (part.y() - h.at.y()) * p.width + (part.x() - h.at.x());
+      // The picture's part, placed as copyScaled places the drawing's.
+      std::uint32_t* to = pixels + (static_cast<std::ptrdiff_t>(part.y()) * scale * width + part.x()) * scale;
+      copyScaled(from, p.width, to, width * scale, QRect(0, 0, part.width(), part.height()), scale);
+    }
   }
 
-  // Shows the holder's picture at the current scale; the subsurface is
-  // synchronised, so it appears with the window's next commit.
-  void showPicture(Holder& h) {
-    wl_surface_set_buffer_scale(h.surface, scale);
-    wl_surface_attach(h.surface, pictureBuffer(h.picture), 0, 0);
-    const Picture& p = pictures[h.picture];
-    wl_surface_damage(h.surface, 0, 0, p.width, p.height);
-    wl_surface_commit(h.surface);
-    h.shownScale = scale;
-    holdersChanged = true;
+  void addDamage(const QRect& r) {
+    const QRect clipped = r.intersected(QRect(0, 0, width, height));
+    if (clipped.isEmpty()) return;
+    addTo(pending, {clipped});
   }
 
   // Follows the window's scale: new buffers, and the pictures again.
@@ -235,29 +228,25 @@ struct WaylandSurface::Connection {
     if (now == scale) return;
     scale = now;
     dropBuffers();
-    pending = QRegion(0, 0, width, height);
-    for (Holder& h : holders) showPicture(h);
+    addDamage(QRect(0, 0, width, height));
   }
 
   void commit() {
     wl_display_dispatch_queue_pending(display, queue);
     if (frame != nullptr || !window->isExposed()) return;
     followScale();
-    if (pending.isEmpty() && !holdersChanged) return;
-    Buffer* b = nullptr;
-    if (!pending.isEmpty() || buffers.empty()) {
-      b = freeBuffer();
-      // Every buffer still with the compositor: this waits for a release.
-      if (b == nullptr) return;
-    }
-    if (b != nullptr) {
+    if (pending.empty()) return;
+    Buffer* b = freeBuffer();
+    // Every buffer still with the compositor: this waits for a release.
+    if (b == nullptr) return;
+    {
       for (auto& other : buffers) {
         if (other.get() != b) addTo(other->missed, pending);
       }
-      b->missed += pending;
+      addTo(b->missed, pending);
       auto* pixels = static_cast<std::uint32_t*>(b->memory.data);
-      for (const QRect& r : b->missed) copyScaled(drawing, drawingStride, pixels, width * scale, r, scale);
-      b->missed = QRegion();
+      for (const QRect& r : b->missed) compose(pixels, r);
+      b->missed.clear();
       if (!opaqueSet) {
         wl_region* all = wl_compositor_create_region(compositor);
         wl_region_add(all, 0, 0, width, height);
@@ -281,8 +270,7 @@ struct WaylandSurface::Connection {
     wl_callback_add_listener(frame, &frameListener, this);
     wl_surface_commit(surface);
     ++commits;
-    pending = QRegion();
-    holdersChanged = false;
+    pending.clear();
     wl_display_flush(display);
   }
 };
@@ -306,7 +294,7 @@ std::unique_ptr<WaylandSurface> WaylandSurface::open(QWindow* window, const std:
   wl_proxy_wrapper_destroy(wrapped);
   wl_registry_add_listener(c->registry, &Connection::registryListener, c.get());
   if (wl_display_roundtrip_queue(c->display, c->queue) < 0) return nullptr;
-  if (c->compositor == nullptr || c->shm == nullptr || c->subcompositor == nullptr) return nullptr;
+  if (c->compositor == nullptr || c->shm == nullptr) return nullptr;
   c->surfaceOnQueue = static_cast<wl_surface*>(wl_proxy_create_wrapper(c->surface));
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(c->surfaceOnQueue), c->queue);
   c->damageInBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(c->surface)) >= 4;
@@ -315,7 +303,7 @@ std::unique_ptr<WaylandSurface> WaylandSurface::open(QWindow* window, const std:
   c->width = width;
   c->height = height;
   c->scale = std::max(1, static_cast<int>(std::lround(window->devicePixelRatio())));
-  c->pending = QRegion(0, 0, width, height);
+  c->addDamage(QRect(0, 0, width, height));
   return std::unique_ptr<WaylandSurface>(new WaylandSurface(std::move(c)));
 }
 
@@ -332,12 +320,11 @@ void WaylandSurface::setDrawing(const std::uint32_t* drawing, int stride, int wi
     c_->dropBuffers();
     c_->opaqueSet = false;
   }
-  c_->pending = QRegion(0, 0, width, height);
+  c_->addDamage(QRect(0, 0, width, height));
 }
 
 void WaylandSurface::show(int x, int y, int width, int height) {
-  const QRect r = QRect(x, y, width, height).intersected(QRect(0, 0, c_->width, c_->height));
-  if (!r.isEmpty()) addTo(c_->pending, r);
+  c_->addDamage(QRect(x, y, width, height));
 }
 
 int WaylandSurface::makePicture(const std::uint32_t* pixels, int stride, int width, int height) {
@@ -355,31 +342,35 @@ int WaylandSurface::makePicture(const std::uint32_t* pixels, int stride, int wid
 
 int WaylandSurface::addHolder(int x, int y, int picture) {
   assert(picture >= 0 && picture < static_cast<int>(c_->pictures.size()) && "a holder shows a picture made here");
-  Connection::Holder h;
-  h.surface = wl_compositor_create_surface(c_->compositor);
-  h.subsurface = wl_subcompositor_get_subsurface(c_->subcompositor, h.surface, c_->surface);
-  // The pointer goes through a picture to the window, which routes it.
-  wl_region* none = wl_compositor_create_region(c_->compositor);
-  wl_surface_set_input_region(h.surface, none);
-  wl_region_destroy(none);
-  wl_subsurface_set_position(h.subsurface, x, y);
-  h.picture = picture;
-  c_->holders.push_back(h);
-  c_->showPicture(c_->holders.back());
+  const Connection::Picture& p = c_->pictures[picture];
+  c_->holders.push_back({QRect(x, y, p.width, p.height), picture});
+  c_->addDamage(c_->holders.back().at);
   return static_cast<int>(c_->holders.size()) - 1;
 }
 
 void WaylandSurface::moveHolder(int holder, int x, int y) {
-  wl_subsurface_set_position(c_->holders[holder].subsurface, x, y);
-  c_->holdersChanged = true;
+  Connection::Holder& h = c_->holders[holder];
+  if (h.at.topLeft() == QPoint(x, y)) return;
+  const QRect was = h.at;
+  h.at.moveTo(x, y);
+  // What it uncovers and what it covers, as one rectangle when they meet.
+  if (was.intersects(h.at)) {
+    c_->addDamage(was.united(h.at));
+  } else {
+    c_->addDamage(was);
+    c_->addDamage(h.at);
+  }
 }
 
 void WaylandSurface::changePicture(int holder, int picture) {
   assert(picture >= 0 && picture < static_cast<int>(c_->pictures.size()) && "a holder shows a picture made here");
   Connection::Holder& h = c_->holders[holder];
   if (h.picture == picture) return;
+  const Connection::Picture& p = c_->pictures[picture];
+  const QRect was = h.at;
   h.picture = picture;
-  c_->showPicture(h);
+  h.at.setSize(QSize(p.width, p.height));
+  c_->addDamage(was.united(h.at));
 }
 
 void WaylandSurface::flush() { c_->commit(); }

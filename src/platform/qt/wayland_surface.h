@@ -5,10 +5,12 @@
 // the next one, and repaints both rectangles of every moved head.  Here the
 // window's own surface shows buffers of ours: a frame copies into the next
 // buffer only the rectangles that changed since that buffer was last shown,
-// and tells the compositor only those.  The six pictures are subsurfaces,
-// each showing a buffer made once per picture: a move is a position, and
-// what a picture uncovers is composed again by the compositor from the
-// drawing below it.
+// and tells the compositor only those.  The six pictures are composed into
+// the same buffers: a move copies the picture's two rectangles, what it
+// uncovers comes back from the kept drawing, and the compositor is told
+// one rectangle for each move.  (Pictures as subsurfaces were tried: the
+// client then does less, but sway is told so many rectangles a frame that
+// it repaints their bounding box, ten times the compositor's work.)
 //
 // The caller keeps the drawing (a 32-bit image, 0xffRRGGBB) at the window's
 // size in logical pixels, and says which rectangles of it changed.
@@ -21,8 +23,8 @@
 //      changed meanwhile is shown with the next commit
 //  [x] an output scale of 2 or more: buffers at the scale, each logical
 //      pixel drawn as a square block of pixels, so nothing is smoothed
-//  [x] pictures as synchronised subsurfaces, later ones above earlier ones,
-//      taking no input: the pointer and keys reach the window below
+//  [x] pictures above the drawing, later ones above earlier ones; one
+//      surface, so a full-screen window can be shown by the compositor as it is
 // Limits:
 //  - on a fractional scale the compositor scales our nearest whole scale
 //    down to the output itself.
@@ -40,7 +42,7 @@ namespace gribolin {
 class WaylandSurface {
  public:
   // Null when `window` is not on Wayland, or the compositor lacks shared
-  // memory or subsurfaces.  `drawing` is the kept drawing, `stride` words a
+  // memory.  `drawing` is the kept drawing, `stride` words a
   // row, `width` x `height` logical pixels; it must stay valid until
   // setDrawing() names another.
   static std::unique_ptr<WaylandSurface> open(QWindow* window, const std::uint32_t* drawing, int stride, int width,
