@@ -46,6 +46,17 @@ def views(n):
 v = next(views(json.load(sys.stdin)), {})
 print(json.dumps(v.get('$1')))"
 }
+# changes_in_each_quarter A B: the two screenshots differ in each quarter of
+# the output (stars come and go everywhere), so no part shows an old frame.
+changes_in_each_quarter() {
+  local q n
+  for q in 960x540+0+0 960x540+960+0 960x540+0+540 960x540+960+540; do
+    convert "$1" -crop "$q" +repage "$scratch/quarter-a.png"
+    convert "$2" -crop "$q" +repage "$scratch/quarter-b.png"
+    n=$(compare -metric AE "$scratch/quarter-a.png" "$scratch/quarter-b.png" null: 2>&1)
+    [ "${n%% *}" -gt 8 ] || return 1
+  done
+}
 non_black_in_each_quarter() {
   local shot=$1 q
   for q in 960x540+0+0 960x540+960+0 960x540+0+540 960x540+960+540; do
@@ -70,6 +81,7 @@ check "the background is black (${black}% black)" awk -v b="$black" 'BEGIN{exit 
 check "the scene fills the output: stars in each quarter" non_black_in_each_quarter "$scratch/two.png"
 changed=$(compare -metric AE "$scratch/one.png" "$scratch/two.png" null: 2>&1)
 check "it animates ($changed pixels changed in half a second)" test "${changed%% *}" -gt 100
+check "it animates in each quarter of the output" changes_in_each_quarter "$scratch/one.png" "$scratch/two.png"
 check "the saver still runs with nothing touched" kill -0 "$saver"
 # The first key after wtype's keyboard appears can be lost: two keys.
 wtype ab
@@ -138,6 +150,8 @@ stop_compositor
 start_sway 2 || exit 1
 check "at scale 2 sway shows the saver window" start_saver scale2
 sleep 1.5
+grim "$scratch/scale2-before.png"
+sleep 0.5
 grim "$scratch/scale2.png"
 kill "$saver"
 wait "$saver" 2>/dev/null
@@ -145,6 +159,8 @@ saver=""
 size=$(convert "$scratch/scale2.png" -format %wx%h info:)
 check "at scale 2 the screenshot is the output's 1920 x 1080 ($size)" test "$size" = 1920x1080
 check "at scale 2 the scene fills the output" non_black_in_each_quarter "$scratch/scale2.png"
+check "at scale 2 it animates in each quarter of the output" \
+  changes_in_each_quarter "$scratch/scale2-before.png" "$scratch/scale2.png"
 # Each of the window's pixels is a 2 x 2 block on the output: taking every
 # second pixel and doubling it gives the screenshot back, pixel for pixel.
 convert "$scratch/scale2.png" -sample 50% -sample 200% "$scratch/blocks.png"

@@ -9,6 +9,8 @@
 //  [x] on X11 the server keeps the drawing and the pictures and composes
 //      them (x11_canvas.h): a moved holder costs a few copies inside the
 //      server and no pixels; the holders stay widgets for focus and input
+//  [x] on Wayland the window shows buffers of ours (wayland_surface.h): a
+//      frame copies and sends only what changed, the pictures included
 //  [x] picture stores: the 36 pictures and the icon, built into the program
 //  [x] PrintLine without anti-aliasing and without background; SetPixelV
 //  [x] Timer1 as a 1000 ms QTimer
@@ -17,7 +19,9 @@
 //  [x] ShowCursor: a blank cursor over the saver's windows, counted as on Windows
 //  [x] SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE): org.freedesktop.ScreenSaver
 //      Inhibit/UnInhibit on the session bus where a service answers, and
-//      XScreenSaverSuspend on X11; SPI_GETSCREENSAVEACTIVE reports our own state
+//      XScreenSaverSuspend on X11, and on Wayland the compositor's idle
+//      inhibitor while the saver window is shown (wayland_idle_inhibit.h);
+//      SPI_GETSCREENSAVEACTIVE reports our own state
 //  [x] SetWindowPos(HWND_TOPMOST): stays on top
 //  [x] Form2 and its controls: QGroupBox, QScrollBar, QLabel, QPushButton
 //  [x] the settings file in $XDG_CONFIG_HOME (or ~/.config), replaced atomically
@@ -26,11 +30,11 @@
 //  [x] SIGTERM and SIGINT raise QueryUnload on the loaded forms (through a
 //      pipe, inside the event dispatch); unhandled, they end the process
 // Limits:
-//  - Wayland has no global "stays on top" or screen-saver suspension for a
-//    client; there the D-Bus inhibit is what keeps the desktop's saver away.
+//  - Wayland has no global "stays on top" for a client; compositors without
+//    the idle-inhibit protocol have only the D-Bus inhibit.
 //  - Events are delivered only inside YieldToEvents and RunEventLoop.
-//  - Off X11 (Wayland, offscreen) Qt paints the window from the backing
-//    image: each moved holder sends both its rectangles' pixels.
+//  - On offscreen, and where the above cannot be had, Qt paints the window
+//    from the backing image: each moved holder sends both its rectangles' pixels.
 #pragma once
 
 #include <memory>
