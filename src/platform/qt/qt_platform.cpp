@@ -38,6 +38,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -368,6 +369,18 @@ class HostResizeFilter final : public QAbstractNativeEventFilter {
   std::function<void(QSize)> resized_;
 };
 
+// Qt says, as a warning, that the client-buffer integration we chose not to
+// have could not be loaded, and which ones there are; those two lines only
+// are left out.  The others are printed as Qt's own handler prints them.
+void quietAboutNoBufferIntegration(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const bool expected = context.category != nullptr && std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+                        (text.startsWith("Failed to load client buffer integration: \"none\"") ||
+                         text.startsWith("Available client buffer integrations"));
+  if (expected) return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  if (type == QtFatalMsg) std::abort();
+}
+
 }  // namespace
 
 struct QtPlatform::State {
@@ -378,6 +391,13 @@ struct QtPlatform::State {
     // one waits for the X server to finish with it; sent over the socket,
     // they cost less than half the CPU.  A user's own choice is kept.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    // Nothing here draws with OpenGL.  On Wayland Qt would still load EGL and
+    // with it a software renderer of some 50 MB; without a client-buffer
+    // integration it loads none.  A user's own choice is kept.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
+      qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+      qInstallMessageHandler(quietAboutNoBufferIntegration);
+    }
     return std::make_unique<QApplication>(argc, argv);
   }
   std::unique_ptr<QApplication> app;

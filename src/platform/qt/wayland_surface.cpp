@@ -27,9 +27,10 @@ namespace {
 // twice costs less than cutting them into bands, and the bounding box of a
 // frame's stars and heads would be most of the screen.
 constexpr std::size_t kMostRectangles = 256;
-// Three buffers are enough for a compositor that keeps one on screen and
-// one on its way; more would only hold memory.
-constexpr int kMostBuffers = 3;
+// Two buffers: the compositor keeps the one it shows until the next
+// arrives, and we fill the other.  Should both be with it, the frame's
+// changes wait for the next flush rather than take 8 MB more.
+constexpr int kMostBuffers = 2;
 
 using Rectangles = std::vector<QRect>;
 
