@@ -118,6 +118,29 @@ std::uint32_t maskOf(X11Canvas& canvas, const QStaticText& text, const QRect& bo
   return canvas.makeMask(bits.data(), bytesPerLine, bounds.width(), bounds.height());
 }
 
+// The glyphs of a line as the pixels they set, drawn once as they are drawn
+// on the screen: in one colour, without anti-aliasing.
+template <typename LaidOut>
+std::vector<int> glyphPixelsOf(const LaidOut& line, const QFont& font) {
+  QImage glyphs(line.bounds.size(), QImage::Format_RGB32);
+  glyphs.fill(Qt::black);
+  {
+    QPainter painter(&glyphs);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawStaticText(-line.bounds.x(), -line.bounds.y(), line.text);
+  }
+  std::vector<int> pixels;
+  for (int y = 0; y < glyphs.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
+    for (int x = 0; x < glyphs.width(); ++x) {
+      if ((row[x] & 0xffffffu) != 0) pixels.push_back(y * glyphs.width() + x);
+    }
+  }
+  return pixels;
+}
+
 // A picture holder: shows its picture at its own pixel place, takes the
 // focus, and keeps the pointer's moves over it to itself.
 class HolderWidget final : public QWidget {
@@ -181,6 +204,10 @@ class FormWidget final : public QWidget {
     QStaticText text;
     QRect bounds;  // relative to the line's top-left corner
     std::uint32_t mask = 0;  // its glyphs in the X server, when the canvas draws
+    // Its glyph pixels, as offsets into `bounds` (row * width + column), for
+    // drawing without a painter where our own buffers show the window.
+    std::vector<int> glyphPixels;
+    bool glyphsMade = false;
     bool maskTried = false;  // a server that takes no masks is asked once
   };
   QHash<QString, LaidOut> laidOut;
@@ -978,13 +1005,18 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
   const QFontMetrics metrics(w->font);
   auto found = w->laidOut.find(line);
   if (found == w->laidOut.end()) {
-    FormWidget::LaidOut l{QStaticText(line), QRect()};
+    FormWidget::LaidOut l;
+    l.text = QStaticText(line);
     l.text.setTextFormat(Qt::PlainText);
     l.text.prepare(QTransform(), w->font);
     // Generous bounds: glyphs may reach a little outside their advances.
     l.bounds = metrics.boundingRect(line).translated(0, metrics.ascent()).adjusted(-2, -2, 2, 2);
     l.bounds = l.bounds.united(QRect(0, 0, metrics.horizontalAdvance(line) + 1, metrics.height()));
     found = w->laidOut.insert(line, l);
+  }
+  if (w->wayland != nullptr && !found->glyphsMade) {
+    found->glyphPixels = glyphPixelsOf(*found, w->font);
+    found->glyphsMade = true;
   }
   if (w->canvas != nullptr && !found->maskTried) {
     found->mask = maskOf(*w->canvas, found->text, found->bounds, w->font);
@@ -994,6 +1026,17 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
   if (w->canvas != nullptr && found->mask != 0) {
     // The server prints it: a few dozen bytes instead of the line's pixels.
     w->canvas->fillThroughMask(found->mask, at.x(), at.y(), at.width(), at.height(), w->foreColor.rgb());
+  } else if (w->wayland != nullptr) {
+    // Through the glyph mask: the same pixels a painter would set, without
+    // making a painter for the whole window each frame.
+    const QRect inside = at.intersected(w->backing.rect());
+    const QRgb colour = w->foreColor.rgb();
+    for (int offset : found->glyphPixels) {
+      const int px = at.x() + offset % at.width();
+      const int py = at.y() + offset / at.width();
+      if (inside.contains(px, py)) reinterpret_cast<QRgb*>(w->backing.scanLine(py))[px] = colour;
+    }
+    w->dirty += inside;
   } else {
     QPainter painter(&w->backing);
     painter.setRenderHint(QPainter::TextAntialiasing, false);

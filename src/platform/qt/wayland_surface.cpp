@@ -197,23 +197,51 @@ struct WaylandSurface::Connection {
     buffers.clear();
   }
 
-  // Composes a rectangle of the window into a buffer: the drawing where no
-  // picture covers it (pictures are opaque), and the pictures over it in
-  // their order.
-  void compose(std::uint32_t* pixels, const QRect& r) {
-    QRegion uncovered(r);
-    for (const Holder& h : holders) {
-      if (h.at.intersects(r)) uncovered -= h.at;
+  // Composes part of the window into a buffer: the drawing where no picture
+  // covers it (pictures are opaque), and the pictures over it in their
+  // order.  Each pixel once, however often the rectangles overlap: a moved
+  // head's last three places overlap almost wholly.
+  void compose(std::uint32_t* pixels, const Rectangles& rectangles) {
+    // Stars are single pixels, scattered: each is composed by itself, and
+    // only the larger rectangles are merged (a union of many costs more
+    // than the copying it saves).
+    QRegion region;
+    for (const QRect& r : rectangles) {
+      if (r.width() * r.height() <= kSmall) {
+        composeSmall(pixels, r);
+      } else {
+        region += r;
+      }
     }
+    QRegion uncovered = region;
+    for (const Holder& h : holders) uncovered -= h.at;
     for (const QRect& part : uncovered) copyScaled(drawing, drawingStride, pixels, width * scale, part, scale);
     for (const Holder& h : holders) {
-      const QRect part = h.at.intersected(r);
-      if (part.isEmpty()) continue;
       const Picture& p = pictures[h.picture];
-      const std::uint32_t* from = p.pixels.data() + (part.y() - h.at.y()) * p.width + (part.x() - h.at.x());
-      // The picture's part, placed as copyScaled places the drawing's.
-      std::uint32_t* to = pixels + (static_cast<std::ptrdiff_t>(part.y()) * scale * width + part.x()) * scale;
-      copyScaled(from, p.width, to, width * scale, QRect(0, 0, part.width(), part.height()), scale);
+      for (const QRect& part : region.intersected(h.at)) {
+        const std::uint32_t* from = p.pixels.data() + (part.y() - h.at.y()) * p.width + (part.x() - h.at.x());
+        // The picture's part, placed as copyScaled places the drawing's.
+        std::uint32_t* to = pixels + (static_cast<std::ptrdiff_t>(part.y()) * scale * width + part.x()) * scale;
+        copyScaled(from, p.width, to, width * scale, QRect(0, 0, part.width(), part.height()), scale);
+      }
+    }
+  }
+
+  static constexpr int kSmall = 16;
+  // A few pixels: each from the topmost picture over it, or the drawing.
+  void composeSmall(std::uint32_t* pixels, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        std::uint32_t colour = drawing[static_cast<std::ptrdiff_t>(y) * drawingStride + x];
+        for (auto h = holders.rbegin(); h != holders.rend(); ++h) {
+          if (!h->at.contains(x, y)) continue;
+          const Picture& p = pictures[h->picture];
+          colour = p.pixels[static_cast<std::size_t>((y - h->at.y()) * p.width + (x - h->at.x()))];
+          break;
+        }
+        copyScaled(&colour, 1, pixels + (static_cast<std::ptrdiff_t>(y) * scale * width + x) * scale, width * scale,
+                   QRect(0, 0, 1, 1), scale);
+      }
     }
   }
 
@@ -246,7 +274,7 @@ struct WaylandSurface::Connection {
       }
       addTo(b->missed, pending);
       auto* pixels = static_cast<std::uint32_t*>(b->memory.data);
-      for (const QRect& r : b->missed) compose(pixels, r);
+      compose(pixels, b->missed);
       b->missed.clear();
       if (!opaqueSet) {
         wl_region* all = wl_compositor_create_region(compositor);
