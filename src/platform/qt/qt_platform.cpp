@@ -154,6 +154,7 @@ class HolderWidget final : public QWidget {
     picture_ = p;
     update();
   }
+  Obj id() const { return id_; }
   int store = 0;  // which picture it shows
   float left = 0, top = 0;  // exact twips, as given to Move
   // On X11 the server shows the picture (see x11_canvas.h); the widget
@@ -163,6 +164,9 @@ class HolderWidget final : public QWidget {
   // On Wayland the picture is a subsurface of ours (wayland_surface.h).
   WaylandSurface* wayland = nullptr;
   int onWayland = -1;  // the surface's number for the holder
+  // Where our window shows it: the widget itself is not moved there, which
+  // would cost Qt a repaint of both its places, unseen.
+  QRect onScreen;
   QPaintEngine* paintEngine() const override {
     return canvas != nullptr || wayland != nullptr ? nullptr : QWidget::paintEngine();
   }
@@ -273,10 +277,8 @@ class FormWidget final : public QWidget {
       for (const QRect& r : e->region()) canvas->show(r.x(), r.y(), r.width(), r.height());
       return;
     }
-    if (wayland != nullptr) {
-      for (const QRect& r : e->region()) wayland->show(r.x(), r.y(), r.width(), r.height());
-      return;
-    }
+    // Our window needs no repaint from Qt: what changed is shown already.
+    if (wayland != nullptr) return;
     if (backing.isNull()) return;
     QPainter painter(this);
     // Rectangle by rectangle: the bounding box of ten scattered stars, a
@@ -457,7 +459,48 @@ struct QtPlatform::State {
     }
     return storePictures[n] - 1;
   }
-  void openWaylandSurface(FormWidget* w);
+  bool openWaylandSurface(FormWidget* w);
+  // The output's scale, as a whole number.
+  static int outputScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? std::max(1, static_cast<int>(std::lround(screen->devicePixelRatio()))) : 1;
+  }
+  // Our Wayland window's input, as the widgets would report it: a holder
+  // under the pointer takes the press and keeps the moves to itself.
+  class WaylandRelay final : public WaylandInput {
+   public:
+    explicit WaylandRelay(State& state) : s_(state) {}
+    void pointerMoved(double x, double y) override {
+      if (holderAt(x, y) != nullptr) return;
+      s_.relay.deliver(Obj::Form1, EventName::MouseMove, twips(x), twips(y));
+    }
+    void buttonPressed(double x, double y) override {
+      if (HolderWidget* h = holderAt(x, y)) {
+        s_.relay.deliver(h->id(), EventName::MouseDown, twips(x - h->onScreen.x()), twips(y - h->onScreen.y()));
+        return;
+      }
+      s_.relay.deliver(Obj::Form1, EventName::MouseDown, twips(x), twips(y));
+    }
+    void buttonReleased(double x, double y) override {
+      if (holderAt(x, y) != nullptr) return;
+      s_.relay.deliver(Obj::Form1, EventName::MouseUp, twips(x), twips(y));
+      s_.relay.deliver(Obj::Form1, EventName::Click);
+    }
+    void keyPressed() override { s_.relay.deliver(Obj::Form1, EventName::KeyDown); }
+
+   private:
+    static float twips(double pixels) { return static_cast<float>(pixels) * twipsPerPixel(); }
+    // The topmost holder under the pointer: the later ones lie above.
+    HolderWidget* holderAt(double x, double y) {
+      const QPoint at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+      for (auto h = s_.holders.rbegin(); h != s_.holders.rend(); ++h) {
+        if (*h != nullptr && (*h)->onScreen.contains(at)) return *h;
+      }
+      return nullptr;
+    }
+    State& s_;
+  };
+  std::unique_ptr<WaylandRelay> waylandInput;
   QTimer* timer1 = nullptr;
   QGroupBox* frame1 = nullptr;
   QScrollBar* barra = nullptr;
@@ -622,6 +665,7 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   // A full pass of the event loop costs a microsecond or more even with
   // nothing to do; the gate skips it when nothing can be pending.
   const double now = Now();
+  if (d_->wayland) d_->wayland->setScale(State::outputScale());
   bool drawn = false;
   for (auto& [obj, w] : d_->forms) drawn = w->sendDirty() || drawn;
   if (drawn || d_->gate.mayHaveWork(now)) {
@@ -725,10 +769,6 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
 void QtPlatform::State::openCanvas(FormWidget* w) {
   // GRIBOLIN_PLAIN_DRAWING is for the benchmarks: Qt paints, as it would by itself.
   if (qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_DRAWING")) return;
-  if (QGuiApplication::platformName() == "wayland") {
-    openWaylandSurface(w);
-    return;
-  }
   if (canvas != nullptr || QGuiApplication::platformName() != "xcb") return;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr) return;
@@ -752,29 +792,42 @@ void QtPlatform::State::openCanvas(FormWidget* w) {
   }
 }
 
-// Once the saver window is shown on Wayland: from then on it shows buffers
-// of ours, and the pictures are subsurfaces (see wayland_surface.h).  Qt
-// paints neither; the holders stay widgets for the focus, keys and pointer.
-void QtPlatform::State::openWaylandSurface(FormWidget* w) {
-  if (wayland != nullptr) return;
-  w->setAttribute(Qt::WA_PaintOnScreen);
-  wayland = WaylandSurface::open(w->windowHandle(), reinterpret_cast<const std::uint32_t*>(w->backing.constBits()),
-                                 static_cast<int>(w->backing.bytesPerLine() / 4), w->backing.width(),
-                                 w->backing.height());
-  if (wayland == nullptr) {
-    w->setAttribute(Qt::WA_PaintOnScreen, false);
-    return;
+// On Wayland the saver window is a window of our own, on a connection of
+// our own (see wayland_surface.h).  The widgets stay, unseen, for their
+// places and sizes; the window's input comes through here.  True when the
+// window is shown.
+bool QtPlatform::State::openWaylandSurface(FormWidget* w) {
+  // GRIBOLIN_PLAIN_DRAWING is for the benchmarks: Qt paints, as it would by itself.
+  if (wayland != nullptr || QGuiApplication::platformName() != "wayland" ||
+      qEnvironmentVariableIsSet("GRIBOLIN_PLAIN_DRAWING")) {
+    return wayland != nullptr;
   }
+  WaylandWindowDesign design;
+  design.title = w->windowTitle().toStdString();
+  design.appId = "gribolin";
+  design.drawing = reinterpret_cast<const std::uint32_t*>(w->backing.constBits());
+  design.stride = static_cast<int>(w->backing.bytesPerLine() / 4);
+  design.width = w->backing.width();
+  design.height = w->backing.height();
+  design.scale = outputScale();
+  waylandInput = std::make_unique<WaylandRelay>(*this);
+  wayland = WaylandSurface::open(design, waylandInput.get());
+  if (wayland == nullptr) return false;
+  // Unseen, and painted by nobody: Qt keeps no backing store for them.
+  w->setAttribute(Qt::WA_DontShowOnScreen);
+  w->setAttribute(Qt::WA_PaintOnScreen);
   w->wayland = wayland.get();
   for (HolderWidget* h : holders) {
     if (h == nullptr) continue;
-    h->wayland = wayland.get();
     h->setAttribute(Qt::WA_PaintOnScreen);
-    h->setAttribute(Qt::WA_DontShowOnScreen);
+    h->wayland = wayland.get();
     const QRect g = h->geometry();
+    h->onScreen = g;
     h->onWayland = wayland->addHolder(g.x(), g.y(), storePicture(h->store));
   }
+  wayland->setCursorHidden(cursorBlank);
   wayland->flush();
+  return true;
 }
 
 void QtPlatform::State::buildDialog(FormWidget* w, const FormDesign& d) {
@@ -862,6 +915,10 @@ void QtPlatform::Show(const FormDesign& design) {
     // given the focus, since the host owns input.
     w->show();
     d_->openCanvas(w);
+  } else if (design.id == Obj::Form1 && d_->openWaylandSurface(w)) {
+    // Our own window shows it; the widget is shown unseen, for its place.
+    w->show();
+    d_->followIdleInhibit();
   } else if (design.id == Obj::Form1) {
     w->showFullScreen();
     d_->openCanvas(w);
@@ -930,7 +987,11 @@ void QtPlatform::Move(Obj obj, float left, float top) {
     h->left = left;
     h->top = top;
     const QPoint to(toPixels(left, tpp), toPixels(top, tpp));
-    h->move(to);
+    if (h->wayland != nullptr) {
+      h->onScreen.moveTo(to);
+    } else {
+      h->move(to);
+    }
     if (h->canvas != nullptr) h->canvas->movePicture(h->onCanvas, to.x(), to.y());
     if (h->wayland != nullptr) h->wayland->moveHolder(h->onWayland, to.x(), to.y());
   } else if (FormWidget* w = d_->form(obj)) {
@@ -981,6 +1042,7 @@ void QtPlatform::SetPicture(Obj holder, int store) {
     h->setPicture(p);
   }
   h->resize(p.size());
+  h->onScreen.setSize(p.size());
 }
 
 void QtPlatform::SetCurrentX(Obj form, float x) {
@@ -1122,6 +1184,7 @@ int QtPlatform::ShowCursor(BOOL show) {
   if (blank && !d_->cursorBlank) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
   if (!blank && d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
   d_->cursorBlank = blank;
+  if (d_->wayland) d_->wayland->setCursorHidden(blank);
   return d_->cursorCount;
 }
 
@@ -1155,7 +1218,9 @@ void QtPlatform::State::setScreenSaverInhibited(bool on) {
 void QtPlatform::State::followIdleInhibit() {
   FormWidget* w = form(Obj::Form1);
   const bool shown = w != nullptr && w->isVisible() && !host;
-  if (!inhibited || !shown) {
+  if (wayland != nullptr) {
+    wayland->setIdleInhibited(inhibited && shown);
+  } else if (!inhibited || !shown) {
     idleInhibit.reset();
   } else if (idleInhibit == nullptr) {
     idleInhibit = WaylandIdleInhibit::open(w->windowHandle());

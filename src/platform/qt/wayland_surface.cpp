@@ -2,20 +2,22 @@
 
 #ifdef GRIBOLIN_HAVE_WAYLAND
 
-#include <QGuiApplication>
 #include <QRegion>
-#include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include "idle-inhibit-client.h"
+#include "xdg-shell-client.h"
 
 namespace gribolin {
 
@@ -86,17 +88,29 @@ void copyScaled(const std::uint32_t* from, int fromStride, std::uint32_t* to, in
 }  // namespace
 
 struct WaylandSurface::Connection {
-  QWindow* window = nullptr;
+  WaylandInput* input = nullptr;
   wl_display* display = nullptr;
-  wl_event_queue* queue = nullptr;
   wl_registry* registry = nullptr;
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
-  // The window's surface is Qt's; this wrapper sends its frame callbacks to
-  // our queue rather than to Qt's.
+  xdg_wm_base* shell = nullptr;
+  wl_seat* seat = nullptr;
+  zwp_idle_inhibit_manager_v1* idleManager = nullptr;
   wl_surface* surface = nullptr;
-  wl_surface* surfaceOnQueue = nullptr;
+  xdg_surface* shellSurface = nullptr;
+  xdg_toplevel* toplevel = nullptr;
+  zwp_idle_inhibitor_v1* inhibitor = nullptr;
+  wl_pointer* pointer = nullptr;
+  wl_keyboard* keyboard = nullptr;
   bool damageInBuffer = false;  // wl_surface version 4 or later
+  bool configured = false;
+  bool closed = false;
+  // The pointer: where it is over the window, and whether it is shown there.
+  double pointerX = 0, pointerY = 0;
+  std::uint32_t enterSerial = 0;
+  bool pointerInside = false;
+  bool cursorHidden = false;
+  std::chrono::steady_clock::time_point lastPump;
 
   const std::uint32_t* drawing = nullptr;
   int drawingStride = 0;
@@ -133,14 +147,9 @@ struct WaylandSurface::Connection {
   std::vector<Holder> holders;
 
   ~Connection() {
-    for (auto& b : buffers) wl_buffer_destroy(b->buffer);
-    if (frame != nullptr) wl_callback_destroy(frame);
-    if (surfaceOnQueue != nullptr) wl_proxy_wrapper_destroy(surfaceOnQueue);
-    if (shm != nullptr) wl_shm_destroy(shm);
-    if (compositor != nullptr) wl_compositor_destroy(compositor);
-    if (registry != nullptr) wl_registry_destroy(registry);
-    if (display != nullptr) wl_display_flush(display);
-    if (queue != nullptr) wl_event_queue_destroy(queue);
+    // Closing the connection ends every object of ours in the compositor
+    // at once: the window, its buffers and the idle inhibitor.
+    if (display != nullptr) wl_display_disconnect(display);
   }
 
   static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -151,10 +160,117 @@ struct WaylandSurface::Connection {
           wl_registry_bind(registry, name, &wl_compositor_interface, std::min<std::uint32_t>(version, 4)));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
       c->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+      c->shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+      xdg_wm_base_add_listener(c->shell, &shellListener, c);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && c->seat == nullptr) {
+      c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+      wl_seat_add_listener(c->seat, &seatListener, c);
+    } else if (std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0) {
+      c->idleManager = static_cast<zwp_idle_inhibit_manager_v1*>(
+          wl_registry_bind(registry, name, &zwp_idle_inhibit_manager_v1_interface, 1));
     }
   }
   static void globalRemove(void*, wl_registry*, std::uint32_t) {}
   static constexpr wl_registry_listener registryListener{global, globalRemove};
+
+  // The shell's ping, configure and close.
+  static void ping(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+  static constexpr xdg_wm_base_listener shellListener{ping};
+  static void configure(void* data, xdg_surface* shellSurface, std::uint32_t serial) {
+    xdg_surface_ack_configure(shellSurface, serial);
+    static_cast<Connection*>(data)->configured = true;
+  }
+  static constexpr xdg_surface_listener shellSurfaceListener{configure};
+  static void toplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+  static void toplevelClose(void* data, xdg_toplevel*) { static_cast<Connection*>(data)->closed = true; }
+  // Bound at version 1: the events of later versions never come.
+  static constexpr xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr, nullptr};
+
+  // The seat: a pointer and a keyboard as the compositor offers them.
+  static void capabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+    auto* c = static_cast<Connection*>(data);
+    const bool hasPointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+    const bool hasKeyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (hasPointer && c->pointer == nullptr) {
+      c->pointer = wl_seat_get_pointer(seat);
+      wl_pointer_add_listener(c->pointer, &pointerListener, c);
+    } else if (!hasPointer && c->pointer != nullptr) {
+      wl_pointer_destroy(c->pointer);
+      c->pointer = nullptr;
+      c->pointerInside = false;
+    }
+    if (hasKeyboard && c->keyboard == nullptr) {
+      c->keyboard = wl_seat_get_keyboard(seat);
+      wl_keyboard_add_listener(c->keyboard, &keyboardListener, c);
+    } else if (!hasKeyboard && c->keyboard != nullptr) {
+      wl_keyboard_destroy(c->keyboard);
+      c->keyboard = nullptr;
+    }
+  }
+  static void seatName(void*, wl_seat*, const char*) {}
+  static constexpr wl_seat_listener seatListener{capabilities, seatName};
+
+  void showCursor() {
+    if (pointer == nullptr || !pointerInside || !cursorHidden) return;
+    // No cursor surface: nothing is shown over the window.
+    wl_pointer_set_cursor(pointer, enterSerial, nullptr, 0, 0);
+  }
+  // As Qt reports a pointer: coming in is no move; moves and buttons are.
+  static void enter(void* data, wl_pointer*, std::uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    auto* c = static_cast<Connection*>(data);
+    c->enterSerial = serial;
+    c->pointerInside = true;
+    c->pointerX = wl_fixed_to_double(x);
+    c->pointerY = wl_fixed_to_double(y);
+    c->showCursor();
+  }
+  static void leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+    static_cast<Connection*>(data)->pointerInside = false;
+  }
+  static void motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto* c = static_cast<Connection*>(data);
+    c->pointerX = wl_fixed_to_double(x);
+    c->pointerY = wl_fixed_to_double(y);
+    if (c->input != nullptr) c->input->pointerMoved(c->pointerX, c->pointerY);
+  }
+  static void button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
+    auto* c = static_cast<Connection*>(data);
+    if (c->input == nullptr) return;
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+      c->input->buttonPressed(c->pointerX, c->pointerY);
+    } else {
+      c->input->buttonReleased(c->pointerX, c->pointerY);
+    }
+  }
+  static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+  static constexpr wl_pointer_listener pointerListener{enter, leave, motion, button, axis,
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr};
+
+  static void keymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); }
+  static void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+  static void keyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+  static void key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
+    auto* c = static_cast<Connection*>(data);
+    if (c->input != nullptr && state == WL_KEYBOARD_KEY_STATE_PRESSED) c->input->keyPressed();
+  }
+  static void modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                        std::uint32_t) {}
+  static constexpr wl_keyboard_listener keyboardListener{keymap, keyboardEnter, keyboardLeave, key, modifiers,
+                                                         nullptr};
+
+  // Reads what the compositor sent, without waiting, and handles it.
+  void pump() {
+    while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+    wl_display_flush(display);
+    pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+      wl_display_read_events(display);
+    } else {
+      wl_display_cancel_read(display);
+    }
+    wl_display_dispatch_pending(display);
+  }
 
   static void released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
   static constexpr wl_buffer_listener bufferListener{released};
@@ -251,9 +367,8 @@ struct WaylandSurface::Connection {
     addTo(pending, {clipped});
   }
 
-  // Follows the window's scale: new buffers, and the pictures again.
-  void followScale() {
-    const int now = std::max(1, static_cast<int>(std::lround(window->devicePixelRatio())));
+  // Follows the output's scale: new buffers at the new one.
+  void followScale(int now) {
     if (now == scale) return;
     scale = now;
     dropBuffers();
@@ -261,10 +376,7 @@ struct WaylandSurface::Connection {
   }
 
   void commit() {
-    wl_display_dispatch_queue_pending(display, queue);
-    if (frame != nullptr || !window->isExposed()) return;
-    followScale();
-    if (pending.empty()) return;
+    if (frame != nullptr || !configured || pending.empty()) return;
     Buffer* b = freeBuffer();
     // Every buffer still with the compositor: this waits for a release.
     if (b == nullptr) return;
@@ -295,7 +407,7 @@ struct WaylandSurface::Connection {
         }
       }
     }
-    frame = wl_surface_frame(surfaceOnQueue);
+    frame = wl_surface_frame(surface);
     wl_callback_add_listener(frame, &frameListener, this);
     wl_surface_commit(surface);
     ++commits;
@@ -304,35 +416,38 @@ struct WaylandSurface::Connection {
   }
 };
 
-std::unique_ptr<WaylandSurface> WaylandSurface::open(QWindow* window, const std::uint32_t* drawing, int stride,
-                                                     int width, int height) {
-  if (window == nullptr || QGuiApplication::platformName() != "wayland") return nullptr;
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-  if (native == nullptr) return nullptr;
+std::unique_ptr<WaylandSurface> WaylandSurface::open(const WaylandWindowDesign& design, WaylandInput* input) {
   auto c = std::make_unique<Connection>();
-  c->window = window;
-  c->display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
-  c->surface = static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
-  if (c->display == nullptr || c->surface == nullptr) return nullptr;
-  // Our objects and their events stay on a queue of ours: Qt's dispatching
-  // never calls into this unit, and ours never calls into Qt.
-  c->queue = wl_display_create_queue(c->display);
-  auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(c->display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), c->queue);
-  c->registry = wl_display_get_registry(wrapped);
-  wl_proxy_wrapper_destroy(wrapped);
+  c->input = input;
+  // A connection of our own: its events are read and handled in pump(),
+  // without the toolkit's reader thread waking the event loop for each.
+  c->display = wl_display_connect(nullptr);
+  if (c->display == nullptr) return nullptr;
+  c->registry = wl_display_get_registry(c->display);
   wl_registry_add_listener(c->registry, &Connection::registryListener, c.get());
-  if (wl_display_roundtrip_queue(c->display, c->queue) < 0) return nullptr;
-  if (c->compositor == nullptr || c->shm == nullptr) return nullptr;
-  c->surfaceOnQueue = static_cast<wl_surface*>(wl_proxy_create_wrapper(c->surface));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(c->surfaceOnQueue), c->queue);
+  if (wl_display_roundtrip(c->display) < 0) return nullptr;
+  if (c->compositor == nullptr || c->shm == nullptr || c->shell == nullptr) return nullptr;
+  c->surface = wl_compositor_create_surface(c->compositor);
   c->damageInBuffer = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(c->surface)) >= 4;
-  c->drawing = drawing;
-  c->drawingStride = stride;
-  c->width = width;
-  c->height = height;
-  c->scale = std::max(1, static_cast<int>(std::lround(window->devicePixelRatio())));
-  c->addDamage(QRect(0, 0, width, height));
+  c->shellSurface = xdg_wm_base_get_xdg_surface(c->shell, c->surface);
+  xdg_surface_add_listener(c->shellSurface, &Connection::shellSurfaceListener, c.get());
+  c->toplevel = xdg_surface_get_toplevel(c->shellSurface);
+  xdg_toplevel_add_listener(c->toplevel, &Connection::toplevelListener, c.get());
+  xdg_toplevel_set_title(c->toplevel, design.title.c_str());
+  xdg_toplevel_set_app_id(c->toplevel, design.appId.c_str());
+  xdg_toplevel_set_fullscreen(c->toplevel, nullptr);
+  wl_surface_commit(c->surface);
+  // The first configure comes before any buffer may be shown.
+  for (int i = 0; i < 100 && !c->configured; ++i) {
+    if (wl_display_roundtrip(c->display) < 0) return nullptr;
+  }
+  if (!c->configured) return nullptr;
+  c->drawing = design.drawing;
+  c->drawingStride = design.stride;
+  c->width = design.width;
+  c->height = design.height;
+  c->scale = std::max(1, design.scale);
+  c->addDamage(QRect(0, 0, c->width, c->height));
   return std::unique_ptr<WaylandSurface>(new WaylandSurface(std::move(c)));
 }
 
@@ -402,7 +517,41 @@ void WaylandSurface::changePicture(int holder, int picture) {
   c_->addDamage(was.united(h.at));
 }
 
-void WaylandSurface::flush() { c_->commit(); }
+void WaylandSurface::flush() {
+  // Reading costs a system call: at most once a millisecond in the many
+  // yields of a frame.  A commit waiting for the compositor's frame is
+  // then at most that late.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - c_->lastPump >= std::chrono::milliseconds(1)) {
+    c_->lastPump = now;
+    c_->pump();
+  }
+  c_->commit();
+}
+
+void WaylandSurface::handleInput() { c_->pump(); }
+
+void WaylandSurface::setScale(int scale) { c_->followScale(std::max(1, scale)); }
+
+void WaylandSurface::setCursorHidden(bool hidden) {
+  // Shown again, it shows as soon as it enters another surface: ours draws
+  // no cursor image of its own.
+  c_->cursorHidden = hidden;
+  c_->showCursor();
+  wl_display_flush(c_->display);
+}
+
+bool WaylandSurface::setIdleInhibited(bool inhibited) {
+  if (c_->idleManager == nullptr) return false;
+  if (inhibited && c_->inhibitor == nullptr) {
+    c_->inhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(c_->idleManager, c_->surface);
+  } else if (!inhibited && c_->inhibitor != nullptr) {
+    zwp_idle_inhibitor_v1_destroy(c_->inhibitor);
+    c_->inhibitor = nullptr;
+  }
+  wl_display_flush(c_->display);
+  return true;
+}
 
 int WaylandSurface::scale() const { return c_->scale; }
 int WaylandSurface::buffersMade() const { return c_->buffersMade; }
@@ -416,9 +565,7 @@ namespace gribolin {
 
 struct WaylandSurface::Connection {};
 
-std::unique_ptr<WaylandSurface> WaylandSurface::open(QWindow*, const std::uint32_t*, int, int, int) {
-  return nullptr;
-}
+std::unique_ptr<WaylandSurface> WaylandSurface::open(const WaylandWindowDesign&, WaylandInput*) { return nullptr; }
 WaylandSurface::WaylandSurface(std::unique_ptr<Connection> connection) : c_(std::move(connection)) {}
 WaylandSurface::~WaylandSurface() = default;
 void WaylandSurface::setDrawing(const std::uint32_t*, int, int, int) {}
@@ -428,6 +575,10 @@ int WaylandSurface::addHolder(int, int, int) { return 0; }
 void WaylandSurface::moveHolder(int, int, int) {}
 void WaylandSurface::changePicture(int, int) {}
 void WaylandSurface::flush() {}
+void WaylandSurface::handleInput() {}
+void WaylandSurface::setScale(int) {}
+void WaylandSurface::setCursorHidden(bool) {}
+bool WaylandSurface::setIdleInhibited(bool) { return false; }
 int WaylandSurface::scale() const { return 1; }
 int WaylandSurface::buffersMade() const { return 0; }
 long WaylandSurface::commits() const { return 0; }

@@ -1,4 +1,5 @@
-// The saver window drawn on Wayland in buffers of our own.
+// The saver window on Wayland: a full-screen window of our own, on a
+// connection of our own, drawn in buffers of our own.
 //
 // Through Qt's shared-memory backing store each frame copies the whole
 // window, 8 MB at 1920 x 1080, from the buffer the compositor last had into
@@ -15,6 +16,12 @@
 // The caller keeps the drawing (a 32-bit image, 0xffRRGGBB) at the window's
 // size in logical pixels, and says which rectangles of it changed.
 //
+// The connection is not Qt's: through Qt's, every event the compositor
+// sends (a buffer given back, a frame shown) wakes Qt's reader thread and
+// then its event loop, which cost more than all our drawing.  Ours is read
+// without waiting at each flush and handleInput(), and the pointer and the
+// keys are handed to a WaylandInput as they come.
+//
 // Supports:
 //  [x] wl_shm buffers in XRGB8888, at most three, made as the compositor
 //      keeps them; a new one starts as a whole copy
@@ -25,6 +32,9 @@
 //      pixel drawn as a square block of pixels, so nothing is smoothed
 //  [x] pictures above the drawing, later ones above earlier ones; one
 //      surface, so a full-screen window can be shown by the compositor as it is
+//  [x] input: pointer moves and buttons in logical pixels, key presses; the
+//      cursor hidden over the window on request
+//  [x] idle inhibit (zwp_idle_inhibit_manager_v1) where the compositor offers it
 // Limits:
 //  - on a fractional scale the compositor scales our nearest whole scale
 //    down to the output itself.
@@ -33,20 +43,37 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
-
-class QWindow;
 
 namespace gribolin {
 
+// What the window tells of its input, in logical pixels of the window.
+class WaylandInput {
+ public:
+  virtual ~WaylandInput() = default;
+  virtual void pointerMoved(double x, double y) = 0;
+  virtual void buttonPressed(double x, double y) = 0;
+  virtual void buttonReleased(double x, double y) = 0;
+  virtual void keyPressed() = 0;
+};
+
+struct WaylandWindowDesign {
+  std::string title;
+  std::string appId;
+  // The kept drawing, `stride` words a row, `width` x `height` logical
+  // pixels; it must stay valid until setDrawing() names another.
+  const std::uint32_t* drawing = nullptr;
+  int stride = 0;
+  int width = 0, height = 0;
+  int scale = 1;  // the output's, a whole number
+};
+
 class WaylandSurface {
  public:
-  // Null when `window` is not on Wayland, or the compositor lacks shared
-  // memory.  `drawing` is the kept drawing, `stride` words a
-  // row, `width` x `height` logical pixels; it must stay valid until
-  // setDrawing() names another.
-  static std::unique_ptr<WaylandSurface> open(QWindow* window, const std::uint32_t* drawing, int stride, int width,
-                                              int height);
+  // Shows the window full screen; null when there is no Wayland display,
+  // or the compositor lacks shared memory or the xdg shell.
+  static std::unique_ptr<WaylandSurface> open(const WaylandWindowDesign& design, WaylandInput* input);
   ~WaylandSurface();
   WaylandSurface(const WaylandSurface&) = delete;
   WaylandSurface& operator=(const WaylandSurface&) = delete;
@@ -62,9 +89,18 @@ class WaylandSurface {
   int addHolder(int x, int y, int picture);
   void moveHolder(int holder, int x, int y);
   void changePicture(int holder, int picture);
-  // Sends what changed, unless the compositor has not yet shown the last
-  // commit; then it goes with a later flush.  Cheap when nothing changed.
+  // Handles what the compositor sent, then sends what changed, unless the
+  // compositor has not yet shown the last commit; then it goes with a later
+  // flush.  Cheap when nothing changed.
   void flush();
+  // Handles what the compositor sent (input included), without waiting.
+  void handleInput();
+  // The output's scale is now `scale`.
+  void setScale(int scale);
+  void setCursorHidden(bool hidden);
+  // Holds or gives back the compositor's idle inhibitor; false where the
+  // compositor has none.
+  bool setIdleInhibited(bool inhibited);
 
   // For tests: the whole scale the buffers are made at, the number of
   // buffers made, and how many commits of the window's surface were sent.
