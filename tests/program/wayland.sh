@@ -18,7 +18,7 @@ export QT_QPA_PLATFORM=wayland
 # start_saver NAME: the saver in run mode, traced to $scratch/NAME.trace;
 # returns once sway shows its window.
 start_saver() {
-  env GRIBOLIN_TRACE="$scratch/$1.trace" "$program" /s >"$scratch/$1.out" 2>&1 &
+  env GRIBOLIN_TRACE="$scratch/$1.trace" ${SAVER_ENV:-} "$program" /s >"$scratch/$1.out" 2>&1 &
   saver=$!
   for _ in $(seq 100); do
     swaymsg -t get_tree 2>/dev/null | grep -q '"app_id": "gribolin"' && return 0
@@ -127,7 +127,7 @@ check "a click ends it with status 0" ends_with_status_0 click
 check "through a button handler" grep -q '^event \(Form1\|foto[0-5]\) MouseDown' "$scratch/click.trace"
 stop_pointer
 
-check "sway shows the saver window for the pointer rule" start_saver move
+SAVER_ENV=WAYLAND_DEBUG=1 check "sway shows the saver window for the pointer rule" start_saver move
 start_pointer
 # The first report of the pointer only records where it rests.
 point move 200 100
@@ -143,6 +143,8 @@ done
 check "a 4-pixel move ends it with status 0" ends_with_status_0 move
 check "through the window's pointer-move handler" \
   test "$(grep '^event' "$scratch/move.trace" | grep -v Timer1 | tail -n 1 | cut -d' ' -f2,3)" = "Form1 MouseMove"
+check "over the window the pointer shows no cursor" \
+  grep -q 'wl_pointer@[0-9]*\.set_cursor([0-9]*, nil, 0, 0)' "$scratch/move.out"
 stop_pointer
 stop_compositor
 
