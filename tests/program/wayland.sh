@@ -3,9 +3,10 @@
 # through wtype, the pointer through our virtual-pointer client, screenshots
 # through grim, idle inhibit as sway reports it), and headless weston for
 # what needs no input.
-#   wayland.sh PROGRAM POINTER_CLIENT
+#   wayland.sh PROGRAM POINTER_CLIENT SURFACE_CHECK
 program=$1
 pointer=$2
+surface_check=$3
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/wayland-lib.sh"
 for tool in sway swaymsg grim wtype convert; do
@@ -57,6 +58,28 @@ changes_in_each_quarter() {
     [ "${n%% *}" -gt 8 ] || return 1
   done
 }
+# surface_exact SCALE: the drawing surface alone, with a scene whose every
+# pixel is known (wayland_surface_check.cpp): on the screen only its green
+# picture, 40 x 30 logical pixels where it ended; nothing of the red one it
+# replaced, of the places it left, or of the pixel drawn and drawn again in
+# black.
+surface_exact() {
+  local scale=$1 answer x y green lit box
+  coproc CHECK { "$surface_check" "$scale"; }
+  read -r -t 20 answer x y <&"${CHECK[0]}"
+  [ "$answer" = shown ] || return 1
+  grim "$scratch/exact.png"
+  echo done >&"${CHECK[1]}"
+  wait "$CHECK_PID"
+  green=$(convert "$scratch/exact.png" -fill black +opaque '#00ff00' -fill white -opaque '#00ff00' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  lit=$(convert "$scratch/exact.png" -fill white +opaque black -fill black -opaque black \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  box=$(convert "$scratch/exact.png" -fill black +opaque '#00ff00' -format '%@' info:)
+  echo "green $green, lit $lit, at $box (scale $scale, picture at $x $y)"
+  [ "$green" = $((1200 * scale * scale)) ] && [ "$lit" = "$green" ] &&
+    [ "$box" = "$((40 * scale))x$((30 * scale))+$((x * scale))+$((y * scale))" ]
+}
 non_black_in_each_quarter() {
   local shot=$1 q
   for q in 960x540+0+0 960x540+960+0 960x540+0+540 960x540+960+540; do
@@ -67,6 +90,8 @@ non_black_in_each_quarter() {
 
 # --- sway at scale 1: the scene, idle inhibit, and a key -------------------
 start_sway 1 || exit 1
+check "the drawing surface shows exactly its scene: moved and changed pictures leave nothing behind" \
+  surface_exact 1
 check "sway shows the saver window" start_saver key
 check "full screen, 1920 x 1080" test "$(view_field rect | tr -d ' ')" = '{"x":0,"y":0,"width":1920,"height":1080}'
 check "idle is inhibited while it runs" test "$(view_field inhibit_idle)" = true
@@ -150,6 +175,7 @@ stop_compositor
 
 # --- sway at scale 2: no second scaling ------------------------------------
 start_sway 2 || exit 1
+check "at scale 2 the drawing surface shows exactly its scene, each pixel a 2 x 2 block" surface_exact 2
 check "at scale 2 sway shows the saver window" start_saver scale2
 sleep 1.5
 grim "$scratch/scale2-before.png"
