@@ -6,8 +6,11 @@
 // and waits for a line on standard input before it ends, so that a
 // screenshot can be taken: only the green picture may show, nothing of its
 // old places, nothing of the pixel.
-//   wayland_surface_check SCALE
+//   wayland_surface_check SCALE       (the output's: 1, 2, 1.5, ...)
+// The window is 1920 x 1080 divided by SCALE, and told the scale rounded up,
+// as Qt tells it.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,8 +42,10 @@ void show(gribolin::WaylandSurface& surface) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int scale = argc > 1 ? std::atoi(argv[1]) : 1;
-  const int width = 1920 / scale, height = 1080 / scale;
+  const double outputScale = argc > 1 ? std::atof(argv[1]) : 1.0;
+  const int scale = static_cast<int>(std::ceil(outputScale));
+  const int width = static_cast<int>(std::lround(1920 / outputScale));
+  const int height = static_cast<int>(std::lround(1080 / outputScale));
   std::vector<std::uint32_t> drawing(static_cast<std::size_t>(width) * height, 0xff000000u);
   NoInput input;
   gribolin::WaylandWindowDesign design{"surface check", "gribolin", drawing.data(), width, width, height, scale};

@@ -76,9 +76,16 @@ surface_exact() {
   lit=$(convert "$scratch/exact.png" -fill white +opaque black -fill black -opaque black \
     -format '%[fx:int(mean*w*h+0.5)]' info:)
   box=$(convert "$scratch/exact.png" -fill black +opaque '#00ff00' -format '%@' info:)
-  echo "green $green, lit $lit, at $box (scale $scale, picture at $x $y)"
-  [ "$green" = $((1200 * scale * scale)) ] && [ "$lit" = "$green" ] &&
-    [ "$box" = "$((40 * scale))x$((30 * scale))+$((x * scale))+$((y * scale))" ]
+  # Where the picture's logical pixels fall on the output: buffer pixel X
+  # shows logical pixel X * logical width / 1920, rounded down.
+  local expected
+  expected=$(awk -v s="$scale" -v x="$x" -v y="$y" 'function first(l, n, w) { return int((l * n + w - 1) / w) }
+    BEGIN { w = int(1920 / s + 0.5); h = int(1080 / s + 0.5)
+            x0 = first(x, 1920, w); y0 = first(y, 1080, h)
+            printf "%dx%d+%d+%d", first(x + 40, 1920, w) - x0, first(y + 30, 1080, h) - y0, x0, y0 }')
+  echo "green $green, lit $lit, at $box, expected at $expected (scale $scale)"
+  local size=${expected%%+*}
+  [ "$green" = $((${size%x*} * ${size#*x})) ] && [ "$lit" = "$green" ] && [ "$box" = "$expected" ]
 }
 non_black_in_each_quarter() {
   local shot=$1 q
@@ -194,6 +201,22 @@ check "at scale 2 it animates in each quarter of the output" \
 convert "$scratch/scale2.png" -sample 50% -sample 200% "$scratch/blocks.png"
 blocks=$(compare -metric AE "$scratch/scale2.png" "$scratch/blocks.png" null: 2>&1)
 check "at scale 2 pictures and text are whole 2 x 2 blocks, not smoothed ($blocks pixels differ)" test "${blocks%% *}" = 0
+stop_compositor
+
+# --- sway at a fractional scale: the output's own pixels -------------------
+# (sway's pixman renderer scales nearest-neighbour itself, so here these
+# checks see the result, not who scaled: a smoothing compositor would fail
+# a program that left the scaling to it.)
+start_sway 1.5 || exit 1
+check "at scale 1.5 the drawing surface shows exactly its scene in the output's own pixels, none blended" \
+  surface_exact 1.5
+check "at scale 1.5 sway shows the saver window" start_saver scale15
+sleep 1.5
+grim "$scratch/scale15.png"
+kill "$saver"
+wait "$saver" 2>/dev/null
+saver=""
+check "at scale 1.5 the scene fills the output" non_black_in_each_quarter "$scratch/scale15.png"
 stop_compositor
 
 # --- weston: our buffers, and no inhibitor where none is offered -----------

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "idle-inhibit-client.h"
+#include "viewporter-client.h"
 #include "xdg-shell-client.h"
 
 namespace gribolin {
@@ -64,23 +65,46 @@ struct SharedMemory {
   }
 };
 
-// Copies a rectangle of logical pixels into a buffer at `scale`, each pixel
-// as a scale x scale block: nearest-neighbour, so no colour is blended.
-void copyScaled(const std::uint32_t* from, int fromStride, std::uint32_t* to, int toStride, const QRect& r,
-                int scale) {
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    const std::uint32_t* src = from + static_cast<std::ptrdiff_t>(y) * fromStride + r.left();
-    std::uint32_t* dst = to + static_cast<std::ptrdiff_t>(y) * scale * toStride + r.left() * scale;
-    if (scale == 1) {
-      std::memcpy(dst, src, static_cast<std::size_t>(r.width()) * 4);
+// How logical pixels lie on a buffer of `bufferWidth` x `bufferHeight`:
+// buffer pixel X shows logical pixel X * width / bufferWidth, rounded down.
+// At a whole scale each logical pixel is a square block; at 1.5 they are
+// one and two pixels wide in turn.  Either way each buffer pixel is one
+// logical pixel's colour, never a blend.
+struct Mapping {
+  int width = 1, height = 1;              // logical
+  int bufferWidth = 1, bufferHeight = 1;  // buffer pixels
+  // The first buffer column or row of logical column or row `l`.
+  int x(int l) const { return static_cast<int>((static_cast<long long>(l) * bufferWidth + width - 1) / width); }
+  int y(int l) const { return static_cast<int>((static_cast<long long>(l) * bufferHeight + height - 1) / height); }
+  QRect toBuffer(const QRect& r) const {
+    return QRect(QPoint(x(r.left()), y(r.top())), QPoint(x(r.right() + 1) - 1, y(r.bottom() + 1) - 1));
+  }
+};
+
+// Copies logical rectangle `r` of an image whose top-left pixel is logical
+// (originX, originY) into the buffer, nearest-neighbour.
+void copyMapped(const std::uint32_t* from, int fromStride, int originX, int originY, std::uint32_t* buffer,
+                const Mapping& m, const QRect& r) {
+  const QRect to = m.toBuffer(r);
+  if (to.isEmpty()) return;
+  const bool same = m.bufferWidth == m.width;
+  int lastRow = -1;
+  for (int y = to.top(); y <= to.bottom(); ++y) {
+    const int ly = static_cast<int>(static_cast<long long>(y) * m.height / m.bufferHeight);
+    std::uint32_t* dst = buffer + static_cast<std::ptrdiff_t>(y) * m.bufferWidth + to.left();
+    if (ly == lastRow) {
+      // The same logical row as the buffer row above.
+      std::memcpy(dst, dst - m.bufferWidth, static_cast<std::size_t>(to.width()) * 4);
       continue;
     }
-    std::uint32_t* row = dst;
-    for (int x = 0; x < r.width(); ++x) {
-      for (int k = 0; k < scale; ++k) *row++ = src[x];
+    lastRow = ly;
+    const std::uint32_t* src = from + static_cast<std::ptrdiff_t>(ly - originY) * fromStride - originX;
+    if (same) {
+      std::memcpy(dst, src + r.left(), static_cast<std::size_t>(r.width()) * 4);
+      continue;
     }
-    for (int k = 1; k < scale; ++k) {
-      std::memcpy(dst + static_cast<std::ptrdiff_t>(k) * toStride, dst, static_cast<std::size_t>(r.width()) * scale * 4);
+    for (int x = to.left(); x <= to.right(); ++x) {
+      *dst++ = src[static_cast<long long>(x) * m.width / m.bufferWidth];
     }
   }
 }
@@ -115,7 +139,15 @@ struct WaylandSurface::Connection {
   const std::uint32_t* drawing = nullptr;
   int drawingStride = 0;
   int width = 0, height = 0;  // logical pixels
-  int scale = 1;
+  int scale = 1;        // Qt's, a whole number
+  int bufferScale = 1;  // told to the compositor
+  Mapping map;
+  // The output's own pixels, and the means to show more of them than a
+  // whole scale gives.
+  wl_output* output = nullptr;
+  int modeWidth = 0, modeHeight = 0;
+  wp_viewporter* viewporter = nullptr;
+  wp_viewport* viewport = nullptr;
 
   struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -166,6 +198,11 @@ struct WaylandSurface::Connection {
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && c->seat == nullptr) {
       c->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
       wl_seat_add_listener(c->seat, &seatListener, c);
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+      c->viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && c->output == nullptr) {
+      c->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
+      wl_output_add_listener(c->output, &outputListener, c);
     } else if (std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0) {
       c->idleManager = static_cast<zwp_idle_inhibit_manager_v1*>(
           wl_registry_bind(registry, name, &zwp_idle_inhibit_manager_v1_interface, 1));
@@ -173,6 +210,17 @@ struct WaylandSurface::Connection {
   }
   static void globalRemove(void*, wl_registry*, std::uint32_t) {}
   static constexpr wl_registry_listener registryListener{global, globalRemove};
+
+  // The output's current mode: its size in pixels.
+  static void outputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             const char*, const char*, std::int32_t) {}
+  static void outputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h, std::int32_t) {
+    auto* c = static_cast<Connection*>(data);
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    c->modeWidth = w;
+    c->modeHeight = h;
+  }
+  static constexpr wl_output_listener outputListener{outputGeometry, outputMode, nullptr, nullptr, nullptr, nullptr};
 
   // The shell's ping, configure and close.
   static void ping(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
@@ -298,7 +346,7 @@ struct WaylandSurface::Connection {
     }
     if (static_cast<int>(buffers.size()) >= kMostBuffers) return nullptr;
     auto b = std::make_unique<Buffer>();
-    b->buffer = makeBuffer(b->memory, width * scale, height * scale);
+    b->buffer = makeBuffer(b->memory, map.bufferWidth, map.bufferHeight);
     if (b->buffer == nullptr) return nullptr;
     wl_buffer_add_listener(b->buffer, &bufferListener, b.get());
     // A new buffer knows nothing yet.
@@ -331,14 +379,11 @@ struct WaylandSurface::Connection {
     }
     QRegion uncovered = region;
     for (const Holder& h : holders) uncovered -= h.at;
-    for (const QRect& part : uncovered) copyScaled(drawing, drawingStride, pixels, width * scale, part, scale);
+    for (const QRect& part : uncovered) copyMapped(drawing, drawingStride, 0, 0, pixels, map, part);
     for (const Holder& h : holders) {
       const Picture& p = pictures[h.picture];
       for (const QRect& part : region.intersected(h.at)) {
-        const std::uint32_t* from = p.pixels.data() + (part.y() - h.at.y()) * p.width + (part.x() - h.at.x());
-        // The picture's part, placed as copyScaled places the drawing's.
-        std::uint32_t* to = pixels + (static_cast<std::ptrdiff_t>(part.y()) * scale * width + part.x()) * scale;
-        copyScaled(from, p.width, to, width * scale, QRect(0, 0, part.width(), part.height()), scale);
+        copyMapped(p.pixels.data(), p.width, h.at.x(), h.at.y(), pixels, map, part);
       }
     }
   }
@@ -355,8 +400,7 @@ struct WaylandSurface::Connection {
           colour = p.pixels[static_cast<std::size_t>((y - h->at.y()) * p.width + (x - h->at.x()))];
           break;
         }
-        copyScaled(&colour, 1, pixels + (static_cast<std::ptrdiff_t>(y) * scale * width + x) * scale, width * scale,
-                   QRect(0, 0, 1, 1), scale);
+        copyMapped(&colour, 1, x, y, pixels, map, QRect(x, y, 1, 1));
       }
     }
   }
@@ -367,10 +411,30 @@ struct WaylandSurface::Connection {
     addTo(pending, {clipped});
   }
 
-  // Follows the output's scale: new buffers at the new one.
+  // The buffers for Qt's whole scale `now`.  Where the output has more
+  // pixels than that scale gives (a fractional scale, which the compositor
+  // tells its clients rounded up), the buffers have the output's own
+  // pixels and the compositor is asked to show them at the window's size,
+  // so that it scales nothing again.
   void followScale(int now) {
-    if (now == scale) return;
+    Mapping next{width, height, width * now, height * now};
+    const bool fractional = viewporter != nullptr && modeWidth > 0 && modeHeight > 0 && modeWidth != width * now;
+    if (fractional) {
+      next.bufferWidth = modeWidth;
+      next.bufferHeight = modeHeight;
+    }
+    if (now == scale && next.bufferWidth == map.bufferWidth && next.bufferHeight == map.bufferHeight) return;
     scale = now;
+    map = next;
+    bufferScale = fractional ? 1 : now;
+    if (viewporter != nullptr && viewport == nullptr) viewport = wp_viewporter_get_viewport(viewporter, surface);
+    if (viewport != nullptr) {
+      if (fractional) {
+        wp_viewport_set_destination(viewport, width, height);
+      } else {
+        wp_viewport_set_destination(viewport, -1, -1);
+      }
+    }
     dropBuffers();
     addDamage(QRect(0, 0, width, height));
   }
@@ -395,13 +459,13 @@ struct WaylandSurface::Connection {
         wl_region_destroy(all);
         opaqueSet = true;
       }
-      // Qt may have set a scale of its own since; ours goes with our buffer.
-      wl_surface_set_buffer_scale(surface, scale);
+      wl_surface_set_buffer_scale(surface, bufferScale);
       wl_surface_attach(surface, b->buffer, 0, 0);
       b->busy = true;
       for (const QRect& r : pending) {
         if (damageInBuffer) {
-          wl_surface_damage_buffer(surface, r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
+          const QRect d = map.toBuffer(r);
+          wl_surface_damage_buffer(surface, d.x(), d.y(), d.width(), d.height());
         } else {
           wl_surface_damage(surface, r.x(), r.y(), r.width(), r.height());
         }
@@ -446,8 +510,8 @@ std::unique_ptr<WaylandSurface> WaylandSurface::open(const WaylandWindowDesign& 
   c->drawingStride = design.stride;
   c->width = design.width;
   c->height = design.height;
-  c->scale = std::max(1, design.scale);
-  c->addDamage(QRect(0, 0, c->width, c->height));
+  c->scale = 0;
+  c->followScale(std::max(1, design.scale));
   return std::unique_ptr<WaylandSurface>(new WaylandSurface(std::move(c)));
 }
 
@@ -461,7 +525,10 @@ void WaylandSurface::setDrawing(const std::uint32_t* drawing, int stride, int wi
   c_->width = width;
   c_->height = height;
   if (resized) {
-    c_->dropBuffers();
+    // New buffers at the new size.
+    const int scale = c_->scale;
+    c_->scale = 0;
+    c_->followScale(scale);
     c_->opaqueSet = false;
   }
   c_->addDamage(QRect(0, 0, width, height));
