@@ -9,8 +9,12 @@
 //  [x] on X11 the server keeps the drawing and the pictures and composes
 //      them (x11_canvas.h): a moved holder costs a few copies inside the
 //      server and no pixels; the holders stay widgets for focus and input
-//  [x] on Wayland the window shows buffers of ours (wayland_surface.h): a
-//      frame copies and sends only what changed, the pictures included
+//  [x] on Wayland the saver window is a full-screen window of our own, on a
+//      connection of our own (wayland_surface.h): a frame copies and sends
+//      only what changed, the pictures included; its pointer and keys reach
+//      the objects as the widgets would report them (a holder under the
+//      pointer takes the press and keeps the moves), and the widgets stay,
+//      unseen and unmoved, for their sizes
 //  [x] picture stores: the 36 pictures and the icon, built into the program
 //  [x] PrintLine without anti-aliasing and without background; SetPixelV
 //  [x] Timer1 as a 1000 ms QTimer
@@ -20,7 +24,8 @@
 //  [x] SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE): org.freedesktop.ScreenSaver
 //      Inhibit/UnInhibit on the session bus where a service answers, and
 //      XScreenSaverSuspend on X11, and on Wayland the compositor's idle
-//      inhibitor while the saver window is shown (wayland_idle_inhibit.h);
+//      inhibitor while the saver window is shown (on our own window, or
+//      wayland_idle_inhibit.h on Qt's where Qt paints it);
 //      SPI_GETSCREENSAVEACTIVE reports our own state
 //  [x] SetWindowPos(HWND_TOPMOST): stays on top
 //  [x] Form2 and its controls: QGroupBox, QScrollBar, QLabel, QPushButton
