@@ -103,11 +103,27 @@ wayland_unpaced() {
   env QT_QPA_PLATFORM=wayland "$@" 2>&1 | sed -n 's/.* fps=\([0-9.]*\).*/\1/p'
   stop_compositor
 }
+# wayland_paced_medians NAME: the median of each figure over
+# $runs runs, the three programs taking turns so that the machine's load
+# falls on each alike.
+wayland_paced_medians() {
+  local name=$1 column
+  for column in 1 2 3; do
+    grep "^$name " "$scratch/wayland_paced" | awk -v c=$((column + 1)) '{print $c}' | median
+  done | paste -sd' '
+}
 if command -v sway >/dev/null; then
   long=$(( ${MEASURE_SECONDS:-20} + 6 ))
-  read -r wl_cpu wl_comp wl_rss < <(wayland_paced env GRIBOLIN_FRAMES=$((long * 60)) $bin/gribolin /s)
-  read -r sq_cpu sq_comp sq_rss < <(wayland_paced $bin/bench/plain_square 60 $long)
-  read -r qp_cpu qp_comp qp_rss < <(wayland_paced env GRIBOLIN_PLAIN_DRAWING=1 GRIBOLIN_FRAMES=$((long * 60)) $bin/gribolin /s)
+  : >"$scratch/wayland_paced"
+  for _ in $(seq $runs); do
+    echo "ours $(wayland_paced env GRIBOLIN_FRAMES=$((long * 60)) $bin/gribolin /s)" >>"$scratch/wayland_paced"
+    echo "square $(wayland_paced $bin/bench/plain_square 60 $long)" >>"$scratch/wayland_paced"
+    echo "qtpaint $(wayland_paced env GRIBOLIN_PLAIN_DRAWING=1 GRIBOLIN_FRAMES=$((long * 60)) $bin/gribolin /s)" \
+      >>"$scratch/wayland_paced"
+  done
+  read -r wl_cpu wl_comp wl_rss < <(wayland_paced_medians ours)
+  read -r sq_cpu sq_comp sq_rss < <(wayland_paced_medians square)
+  read -r qp_cpu qp_comp qp_rss < <(wayland_paced_medians qtpaint)
   row "Wayland (sway), paced 60: client CPU s a wall second" "$wl_cpu" "$sq_cpu (Qt square); $qp_cpu (Qt painting the saver)" "$(ratio "$wl_cpu" "$sq_cpu") less"
   row "Wayland (sway), paced 60: compositor CPU s a wall second" "$wl_comp" "$sq_comp (Qt square); $qp_comp (Qt painting the saver)" "$(ratio "$wl_comp" "$sq_comp") less"
   row "Wayland (sway), paced 60: peak RSS (KiB)" "$wl_rss" "$sq_rss (Qt square); $qp_rss (Qt painting the saver)" "$(ratio "$wl_rss" "$sq_rss")"

@@ -605,7 +605,6 @@ bool QtPlatform::yieldsAreGated() const { return d_->gate.armed(); }
 
 bool QtPlatform::drawsThroughServer() const { return d_->canvas != nullptr; }
 
-bool QtPlatform::drawsInOwnBuffers() const { return d_->wayland != nullptr; }
 
 void QtPlatform::SetEventSink(EventSink* sink) { d_->relay.sink = sink; }
 
@@ -665,7 +664,6 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   // A full pass of the event loop costs a microsecond or more even with
   // nothing to do; the gate skips it when nothing can be pending.
   const double now = Now();
-  if (d_->wayland) d_->wayland->setScale(State::outputScale());
   bool drawn = false;
   for (auto& [obj, w] : d_->forms) drawn = w->sendDirty() || drawn;
   if (drawn || d_->gate.mayHaveWork(now)) {

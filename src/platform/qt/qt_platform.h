@@ -109,8 +109,6 @@ class QtPlatform final : public Platform {
   bool yieldsAreGated() const;
   // Whether the X server keeps and draws the saver window (x11_canvas.h).
   bool drawsThroughServer() const;
-  // Whether the saver window shows buffers of ours on Wayland (wayland_surface.h).
-  bool drawsInOwnBuffers() const;
 
   struct State;
 

@@ -146,6 +146,7 @@ struct WaylandSurface::Connection {
   // whole scale gives.
   wl_output* output = nullptr;
   int modeWidth = 0, modeHeight = 0;
+  int outputScale = 0;  // 0 until the output tells it
   wp_viewporter* viewporter = nullptr;
   wp_viewport* viewport = nullptr;
 
@@ -156,7 +157,6 @@ struct WaylandSurface::Connection {
     Rectangles missed;  // logical rectangles that changed since it was shown
   };
   std::vector<std::unique_ptr<Buffer>> buffers;
-  int buffersMade = 0;
 
   // Changed since the last commit, and what the compositor is told: one
   // rectangle for each moved picture (where it was and where it is)
@@ -201,7 +201,8 @@ struct WaylandSurface::Connection {
     } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
       c->viewporter = static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 && c->output == nullptr) {
-      c->output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
+      c->output = static_cast<wl_output*>(
+          wl_registry_bind(registry, name, &wl_output_interface, std::min<std::uint32_t>(version, 2)));
       wl_output_add_listener(c->output, &outputListener, c);
     } else if (std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0) {
       c->idleManager = static_cast<zwp_idle_inhibit_manager_v1*>(
@@ -220,7 +221,13 @@ struct WaylandSurface::Connection {
     c->modeWidth = w;
     c->modeHeight = h;
   }
-  static constexpr wl_output_listener outputListener{outputGeometry, outputMode, nullptr, nullptr, nullptr, nullptr};
+  static void outputDone(void*, wl_output*) {}
+  // Whole scales only: a fractional one is told rounded up.
+  static void outputScaleChanged(void* data, wl_output*, std::int32_t scale) {
+    static_cast<Connection*>(data)->outputScale = std::max(1, static_cast<int>(scale));
+  }
+  static constexpr wl_output_listener outputListener{outputGeometry, outputMode, outputDone, outputScaleChanged,
+                                                     nullptr, nullptr};
 
   // The shell's ping, configure and close.
   static void ping(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
@@ -352,7 +359,6 @@ struct WaylandSurface::Connection {
     // A new buffer knows nothing yet.
     b->missed.assign(1, QRect(0, 0, width, height));
     buffers.push_back(std::move(b));
-    ++buffersMade;
     return buffers.back().get();
   }
 
@@ -441,6 +447,8 @@ struct WaylandSurface::Connection {
 
   void commit() {
     if (frame != nullptr || !configured || pending.empty()) return;
+    // The output may have a new scale or mode since.
+    if (outputScale > 0) followScale(outputScale);
     Buffer* b = freeBuffer();
     // Every buffer still with the compositor: this waits for a release.
     if (b == nullptr) return;
@@ -598,7 +606,6 @@ void WaylandSurface::flush() {
 
 void WaylandSurface::handleInput() { c_->pump(); }
 
-void WaylandSurface::setScale(int scale) { c_->followScale(std::max(1, scale)); }
 
 void WaylandSurface::setCursorHidden(bool hidden) {
   // Shown again, it shows as soon as it enters another surface: ours draws
@@ -620,8 +627,6 @@ bool WaylandSurface::setIdleInhibited(bool inhibited) {
   return true;
 }
 
-int WaylandSurface::scale() const { return c_->scale; }
-int WaylandSurface::buffersMade() const { return c_->buffersMade; }
 long WaylandSurface::commits() const { return c_->commits; }
 
 }  // namespace gribolin
@@ -643,11 +648,8 @@ void WaylandSurface::moveHolder(int, int, int) {}
 void WaylandSurface::changePicture(int, int) {}
 void WaylandSurface::flush() {}
 void WaylandSurface::handleInput() {}
-void WaylandSurface::setScale(int) {}
 void WaylandSurface::setCursorHidden(bool) {}
 bool WaylandSurface::setIdleInhibited(bool) { return false; }
-int WaylandSurface::scale() const { return 1; }
-int WaylandSurface::buffersMade() const { return 0; }
 long WaylandSurface::commits() const { return 0; }
 
 }  // namespace gribolin

@@ -23,7 +23,7 @@
 // keys are handed to a WaylandInput as they come.
 //
 // Supports:
-//  [x] wl_shm buffers in XRGB8888, at most three, made as the compositor
+//  [x] wl_shm buffers in XRGB8888, at most two, made as the compositor
 //      keeps them; a new one starts as a whole copy
 //  [x] one commit at a time: the next waits for the compositor's frame
 //      callback, so an unpaced loop does not flood the compositor; what
@@ -35,9 +35,13 @@
 //  [x] input: pointer moves and buttons in logical pixels, key presses; the
 //      cursor hidden over the window on request
 //  [x] idle inhibit (zwp_idle_inhibit_manager_v1) where the compositor offers it
+//  [x] a fractional scale (which the compositor tells rounded up): where the
+//      compositor offers wp_viewporter, buffers of the output's own pixels,
+//      each showing one logical pixel's colour, shown at the window's size
 // Limits:
-//  - on a fractional scale the compositor scales our nearest whole scale
-//    down to the output itself.
+//  - one output: the first the compositor names gives the pixels and scale.
+//  - a key raises KeyDown only: without a keymap there is no telling which
+//    keys make text (KeyPress); any key ends the saver at KeyDown anyway.
 //  - built without the Wayland client library, open() always refuses.
 #pragma once
 
@@ -66,7 +70,7 @@ struct WaylandWindowDesign {
   const std::uint32_t* drawing = nullptr;
   int stride = 0;
   int width = 0, height = 0;
-  int scale = 1;  // the output's, a whole number
+  int scale = 1;  // the output's, a whole number, until the output tells it
 };
 
 class WaylandSurface {
@@ -95,17 +99,12 @@ class WaylandSurface {
   void flush();
   // Handles what the compositor sent (input included), without waiting.
   void handleInput();
-  // The output's scale is now `scale`.
-  void setScale(int scale);
   void setCursorHidden(bool hidden);
   // Holds or gives back the compositor's idle inhibitor; false where the
   // compositor has none.
   bool setIdleInhibited(bool inhibited);
 
-  // For tests: the whole scale the buffers are made at, the number of
-  // buffers made, and how many commits of the window's surface were sent.
-  int scale() const;
-  int buffersMade() const;
+  // For tests: how many commits of the window's surface were sent.
   long commits() const;
 
   struct Connection;
