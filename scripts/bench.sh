@@ -14,7 +14,7 @@ scratch=$(mktemp -d)
 source tests/program/xvfb.sh
 xvfb_start 1920x1080x24
 display=$xvfb_display
-trap 'xvfb_stop; rm -rf "$scratch"' EXIT
+trap 'xvfb_stop; stop_compositor 2>/dev/null; rm -rf "$scratch"' EXIT
 export XDG_RUNTIME_DIR=$scratch
 
 median() { sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
@@ -77,6 +77,61 @@ first_frame() {
 }
 ours=$(first_frame ""); plain=$(first_frame plain)
 row "start to first frame, whole process (s)" "$ours" "$plain (plain yield and Qt painting)" "$(ratio "$ours" "$plain")"
+
+# Wayland: headless sway at 1920 x 1080 (pixman renderer), each program on
+# a compositor of its own; CPU a wall second over 20 s after a 3 s start
+# (MEASURE_SECONDS), for the program and for the compositor, and peak RSS.
+# The plain approach is a Qt widget repainting one 64 x 64 square a frame.
+source tests/program/wayland-lib.sh
+# wayland_paced COMMAND...: prints "client_cpu compositor_cpu peak_rss_kib"
+wayland_paced() {
+  start_sway 1 >/dev/null || return 1
+  env QT_QPA_PLATFORM=wayland "$@" >/dev/null 2>&1 &
+  local client=$! cpu rss
+  cpu=$(measure_cpu $client "$compositor_pid" | paste -sd' ')
+  rss=$(peak_rss_kib $client)
+  kill $client 2>/dev/null
+  wait $client 2>/dev/null
+  stop_compositor
+  echo "$cpu $rss"
+}
+# wayland_unpaced COMMAND...: frames a second of a run that prints fps=F
+wayland_unpaced() {
+  start_sway 1 >/dev/null || return 1
+  env QT_QPA_PLATFORM=wayland "$@" 2>&1 | sed -n 's/.* fps=\([0-9.]*\).*/\1/p'
+  stop_compositor
+}
+# wayland_paced_medians NAME: the median of each figure over
+# $runs runs, the three programs taking turns so that the machine's load
+# falls on each alike.
+wayland_paced_medians() {
+  local name=$1 column
+  for column in 1 2 3; do
+    grep "^$name " "$scratch/wayland_paced" | awk -v c=$((column + 1)) '{print $c}' | median
+  done | paste -sd' '
+}
+if command -v sway >/dev/null; then
+  long=$(( ${MEASURE_SECONDS:-20} + 6 ))
+  : >"$scratch/wayland_paced"
+  for _ in $(seq $runs); do
+    echo "ours $(wayland_paced env GRIBOLIN_FRAMES=$((long * 60)) $bin/gribolin /s)" >>"$scratch/wayland_paced"
+    echo "square $(wayland_paced $bin/bench/plain_square 60 $long)" >>"$scratch/wayland_paced"
+    echo "qtpaint $(wayland_paced env GRIBOLIN_PLAIN_DRAWING=1 GRIBOLIN_FRAMES=$((long * 60)) $bin/gribolin /s)" \
+      >>"$scratch/wayland_paced"
+  done
+  read -r wl_cpu wl_comp wl_rss < <(wayland_paced_medians ours)
+  read -r sq_cpu sq_comp sq_rss < <(wayland_paced_medians square)
+  read -r qp_cpu qp_comp qp_rss < <(wayland_paced_medians qtpaint)
+  row "Wayland (sway), paced 60: client CPU s a wall second" "$wl_cpu" "$sq_cpu (Qt square); $qp_cpu (Qt painting the saver)" "$(ratio "$wl_cpu" "$sq_cpu") less"
+  row "Wayland (sway), paced 60: compositor CPU s a wall second" "$wl_comp" "$sq_comp (Qt square); $qp_comp (Qt painting the saver)" "$(ratio "$wl_comp" "$sq_comp") less"
+  row "Wayland (sway), paced 60: peak RSS (KiB)" "$wl_rss" "$sq_rss (Qt square); $qp_rss (Qt painting the saver)" "$(ratio "$wl_rss" "$sq_rss")"
+  ours=$(for _ in $(seq $runs); do wayland_unpaced env GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=5000 GRIBOLIN_STATS=1 $bin/gribolin /s; done | median)
+  square=$(for _ in $(seq $runs); do wayland_unpaced $bin/bench/plain_square 0 5; done | median)
+  qtpaint=$(for _ in $(seq $runs); do wayland_unpaced env GRIBOLIN_PLAIN_DRAWING=1 GRIBOLIN_PLAIN_YIELD=1 GRIBOLIN_FPS=0 GRIBOLIN_FRAMES=2000 GRIBOLIN_STATS=1 $bin/gribolin /s; done | median)
+  row "Wayland (sway), unpaced frames a second" "$ours" "$square (Qt square); $qtpaint (Qt painting the saver)" "$(ratio "$ours" "$square" 1)"
+  paced_fps=$(wayland_unpaced env GRIBOLIN_FRAMES=600 GRIBOLIN_STATS=1 $bin/gribolin /s)
+  row "Wayland (sway), paced frames a second" "$paced_fps" "60 asked" "-"
+fi
 
 echo
 echo "| figure | gribolin | plain approach | ratio |"

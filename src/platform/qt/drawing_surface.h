@@ -12,12 +12,16 @@
 #include <QString>
 #include <memory>
 
+#include "platform/platform.h"
+
 class QPixmap;
 class QWidget;
 
 namespace gribolin {
 
+class EventRelay;
 class HolderWidget;
+class IdleInhibitor;
 
 // A line of text laid out once in its form's font.
 struct Phrase {
@@ -62,10 +66,24 @@ class DrawingSurface {
   virtual void refresh() = 0;
   // What is to show is on its way to the display.
   virtual void flush() = 0;
+
+  // --- A surface that shows the window itself, on a connection of its own
+  // (Wayland).  Its input goes to the EventRelay given to chooseSurface;
+  // the cursor and the compositor's idle inhibitor are on its window, which
+  // Qt does not know.  Surfaces that draw in Qt's window keep the defaults.
+  // Hides or shows the pointer's cursor over the window.
+  virtual void setCursorHidden(bool) {}
+  // What keeps the compositor's idle actions away from the surface's own
+  // window; null where the window is Qt's.
+  virtual IdleInhibitor* idleInhibitor() { return nullptr; }
+  // --- end of the part for a surface with a window of its own
 };
 
 // On X11 (with `plainDrawing` off) the X server keeps the drawing, where the
-// server takes our pixels; elsewhere Qt paints it from a kept image.
-std::unique_ptr<DrawingSurface> chooseSurface(QWidget& window, bool plainDrawing);
+// server takes our pixels; on Wayland (with `plainDrawing` off) a window of
+// our own shows it, where the compositor offers one; elsewhere Qt paints it
+// from a kept image.  `relay` and `form`: where the input of a window of
+// the surface's own goes, as the form's.
+std::unique_ptr<DrawingSurface> chooseSurface(QWidget& window, EventRelay& relay, Obj form, bool plainDrawing);
 
 }  // namespace gribolin

@@ -149,7 +149,7 @@ void FormWidget::keepDrawing(bool plainDrawing) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
-  surface_ = chooseSurface(*this, plainDrawing);
+  surface_ = chooseSurface(*this, relay_, id_, plainDrawing);
 }
 
 const Phrase& FormWidget::phrase(const QString& line) {

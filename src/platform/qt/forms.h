@@ -51,6 +51,7 @@ class EventRelay {
 class HolderWidget final : public QWidget {
  public:
   HolderWidget(QWidget* parent, Obj id, EventRelay& relay);
+  Obj id() const { return id_; }
   void setPicture(const QPixmap& p);
   int store = 0;            // which picture it shows
   float left = 0, top = 0;  // exact twips, as given to Move

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -36,6 +37,22 @@ static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
 
 namespace gribolin {
 
+namespace {
+
+// Qt says, as a warning, that the client-buffer integration we chose not to
+// have could not be loaded, and which ones there are; those two lines only
+// are left out.  The others are printed as Qt's own handler prints them.
+void quietAboutNoBufferIntegration(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const bool expected = context.category != nullptr && std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+                        (text.startsWith("Failed to load client buffer integration: \"none\"") ||
+                         text.startsWith("Available client buffer integrations"));
+  if (expected) return;
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  if (type == QtFatalMsg) std::abort();
+}
+
+}  // namespace
+
 struct QtPlatform::State {
   // The application comes first: every other member needs it.
   State(int& argc, char** argv, QtPlatformOptions o) : app(makeApplication(argc, argv, o)), options(o) {}
@@ -45,6 +62,13 @@ struct QtPlatform::State {
     // they cost less than half the CPU.  Not where that way is unsafe
     // (display_check.h).  A user's own choice is kept.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && o.imagesOverSocket) qputenv("QT_XCB_NO_MITSHM", "1");
+    // Nothing here draws with OpenGL.  On Wayland Qt would still load EGL and
+    // with it a software renderer of some 50 MB; without a client-buffer
+    // integration it loads none.  A user's own choice is kept.
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
+      qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+      qInstallMessageHandler(quietAboutNoBufferIntegration);
+    }
     return std::make_unique<QApplication>(argc, argv);
   }
   std::unique_ptr<QApplication> app;
@@ -134,6 +158,8 @@ QtPlatform::QtPlatform(int& argc, char** argv, QtPlatformOptions options)
 QtPlatform::~QtPlatform() {
   d_->endSignals.reset();
   if (d_->windowWatch) QCoreApplication::instance()->removeNativeEventFilter(d_->windowWatch.get());
+  // The window an idle inhibitor may be held on goes with the forms.
+  d_->saverInhibit.followWindow(nullptr, nullptr);
   // Before the host's window goes: the saver window is a child of it.
   for (auto& [obj, w] : d_->forms) delete w;
   d_->forms.clear();
@@ -261,6 +287,8 @@ void QtPlatform::State::buildDrawing(FormWidget* w, const FormDesign& d) {
   w->setMouseTracking(true);
   w->setFocusPolicy(Qt::StrongFocus);
   w->keepDrawing(options.plainDrawing);
+  // A surface with a window of its own hides the cursor there itself.
+  w->surface()->setCursorHidden(cursorBlank);
   std::vector<std::pair<int, QWidget*>> tabStops;
   for (const ControlDesign& c : d.controls) {
     if (c.kind == ControlKind::Timer) {
@@ -329,6 +357,8 @@ void QtPlatform::Show(const FormDesign& design) {
     // top when it is.
     if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) d_->covers.stayOnTop();
     d_->covers.start(w);
+    // The compositor's idle inhibitor, where there is one, is on the window shown.
+    d_->saverInhibit.followWindow(w->windowHandle(), w->surface() != nullptr ? w->surface()->idleInhibitor() : nullptr);
   } else {
     w->show();
     w->activateWindow();
@@ -342,7 +372,10 @@ void QtPlatform::Unload(Obj form) {
   d_->forms.erase(form);
   if (d_->dialog.form() == w) d_->dialog.forget();
   // The other monitors' covers go with the saver window.
-  if (d_->covers.saverWindow() == w) d_->covers.stop();
+  if (d_->covers.saverWindow() == w) {
+    d_->covers.stop();
+    d_->saverInhibit.followWindow(nullptr, nullptr);
+  }
   for (HolderWidget*& h : d_->holders) {
     if (h != nullptr && h->parentWidget() == w) h = nullptr;
   }
@@ -483,6 +516,9 @@ int QtPlatform::ShowCursor(BOOL show) {
   if (blank && !d_->cursorBlank) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
   if (!blank && d_->cursorBlank) QGuiApplication::restoreOverrideCursor();
   d_->cursorBlank = blank;
+  for (auto& [obj, w] : d_->forms) {
+    if (DrawingSurface* s = w->surface()) s->setCursorHidden(blank);
+  }
   return d_->cursorCount;
 }
 

@@ -6,12 +6,36 @@
 #include <QDBusReply>
 #include <QGuiApplication>
 
+#include "platform/qt/wayland_idle_inhibit.h"
 #include "platform/qt/x11_suspend.h"
 
 namespace gribolin {
 
+ScreenSaverInhibit::ScreenSaverInhibit() = default;
+
 ScreenSaverInhibit::~ScreenSaverInhibit() {
   if (inhibited_) set(false);
+}
+
+void ScreenSaverInhibit::followWindow(QWindow* window, IdleInhibitor* own) {
+  // The window it was held on lets it go first.
+  if (own_ != nullptr && own_ != own) own_->setIdleInhibited(false);
+  if (window != window_) onQtWindow_.reset();
+  window_ = window;
+  own_ = own;
+  followIdle();
+}
+
+void ScreenSaverInhibit::followIdle() {
+  const bool hold = inhibited_ && (own_ != nullptr || window_ != nullptr);
+  if (own_ != nullptr) {
+    own_->setIdleInhibited(hold);
+  } else if (!hold) {
+    onQtWindow_.reset();
+  } else if (onQtWindow_ == nullptr) {
+    // Null off Wayland and where the compositor offers no idle inhibit.
+    onQtWindow_ = WaylandIdleInhibit::open(window_);
+  }
 }
 
 void ScreenSaverInhibit::set(bool on) {
@@ -35,6 +59,7 @@ void ScreenSaverInhibit::set(bool on) {
     suspendX11ScreenSaver(x11->display(), on);
   }
   inhibited_ = on;
+  followIdle();
 }
 
 }  // namespace gribolin
