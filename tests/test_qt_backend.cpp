@@ -21,6 +21,7 @@
 #include "platform/palette.h"
 #include "platform/qt/event_gate.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/screen_saver_inhibit.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"
@@ -542,6 +543,48 @@ TEST(QtYield, ACheapYieldStillHandlesWhatIsPendingWhenItStarts) {
     const QImage screen = form->screen()->grabWindow(form->winId()).toImage();
     EXPECT_EQ(colourAt(screen, spot), QColor(0xFF, 0xFF, 0x55)) << "a pixel drawn before the yield is on the screen";
   }
+}
+
+// The compositor's idle inhibitor belongs to a shown window: it is held
+// while the saver asks for inhibit and a window is shown, given back when
+// either ends, and moves with the window shown.
+class InhibitorRecord final : public IdleInhibitor {
+ public:
+  void setIdleInhibited(bool on) override { held = on; }
+  bool held = false;
+};
+
+TEST(QtScreenSaverInhibit, TheIdleInhibitorIsHeldOnlyWhileAskedForAndTheWindowIsShown) {
+  platform();  // the application, for the session bus and the platform's name
+  InhibitorRecord a, b;
+  ScreenSaverInhibit inhibit;
+  enum Step { Inhibit, Release, ShowA, ShowB, Hide };
+  const struct {
+    Step step;
+    bool aHeld, bHeld;
+    const char* what;
+  } steps[] = {
+      {Inhibit, false, false, "asked for before any window is shown"},
+      {ShowA, true, false, "comes when the window is shown"},
+      {Release, false, false, "given back when the saver lets the desktop's saver run"},
+      {Inhibit, true, false, "held again on the window still shown"},
+      {ShowB, false, true, "moves to another window shown"},
+      {Hide, false, false, "given back when no window is shown"},
+      {ShowA, true, false, "held on a window shown again"},
+  };
+  for (const auto& s : steps) {
+    switch (s.step) {
+      case Inhibit: inhibit.set(true); break;
+      case Release: inhibit.set(false); break;
+      case ShowA: inhibit.followWindow(nullptr, &a); break;
+      case ShowB: inhibit.followWindow(nullptr, &b); break;
+      case Hide: inhibit.followWindow(nullptr, nullptr); break;
+    }
+    EXPECT_EQ(a.held, s.aHeld) << s.what;
+    EXPECT_EQ(b.held, s.bHeld) << s.what;
+  }
+  inhibit.followWindow(nullptr, nullptr);
+  inhibit.set(false);
 }
 
 }  // namespace

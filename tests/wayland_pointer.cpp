@@ -27,10 +27,10 @@ const wl_interface* noTypes[8] = {};
 // Request signatures, as libwayland reads them: u uint, f fixed, i int,
 // o object (? nullable), n new id.
 const wl_message pointerRequests[] = {
-    {"motion", "uff", noTypes},          {"motion_absolute", "uuuuu", noTypes},
-    {"button", "uuu", noTypes},          {"axis", "uuf", noTypes},
-    {"frame", "", noTypes},              {"axis_source", "u", noTypes},
-    {"axis_stop", "uu", noTypes},        {"axis_discrete", "uufi", noTypes},
+    {"motion", "uff", noTypes},   {"motion_absolute", "uuuuu", noTypes},
+    {"button", "uuu", noTypes},   {"axis", "uuf", noTypes},
+    {"frame", "", noTypes},       {"axis_source", "u", noTypes},
+    {"axis_stop", "uu", noTypes}, {"axis_discrete", "uufi", noTypes},
     {"destroy", "", noTypes},
 };
 const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, pointerRequests, 0, nullptr};

@@ -96,7 +96,8 @@ struct QtPlatform::State {
                                     if (FormWidget* w = coveredForm()) relay.key(w->id(), &e);
                                   },
                                   [this](QEvent::Type type, QPointF global) {
-                                    if (FormWidget* w = coveredForm()) relay.pointer(w->id(), type, w->mapFromGlobal(global));
+                                    if (FormWidget* w = coveredForm())
+                                      relay.pointer(w->id(), type, w->mapFromGlobal(global));
                                   }}};
   // On X11: our windows, and the host's, destroyed or withdrawn from outside.
   std::unique_ptr<X11WindowWatch> windowWatch;
@@ -328,9 +329,8 @@ void QtPlatform::Load(const FormDesign& design) {
   const bool hosted = design.maximised && d_->host.hosted();
   w->applyDesign(design, hosted);
   w->place(design, d_->host.hosted() ? d_->host.window() : nullptr, d_->host.size());
-  const bool holdsPictures = std::any_of(design.controls.begin(), design.controls.end(), [](const ControlDesign& c) {
-    return c.kind == ControlKind::PictureHolder;
-  });
+  const bool holdsPictures = std::any_of(design.controls.begin(), design.controls.end(),
+                                         [](const ControlDesign& c) { return c.kind == ControlKind::PictureHolder; });
   if (holdsPictures) {
     d_->buildDrawing(w, design);
   } else {

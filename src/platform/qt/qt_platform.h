@@ -12,7 +12,11 @@
 //  [x] one drawing surface for the saver window, chosen when it is made
 //      (drawing_surface.h): on X11 the server keeps the drawing and the
 //      pictures and composes them (x11_surface.h), and we keep no image of
-//      the window; elsewhere Qt paints it from a kept image (qt_surface.h)
+//      the window; on Wayland it is a full-screen window of our own on a
+//      connection of our own (wayland_surface.h), which sends only what
+//      changed, the pictures included, and whose pointer and keys reach the
+//      objects as the widgets would report them; elsewhere Qt paints it from
+//      a kept image (qt_surface.h)
 //  [x] device pixel ratios above 1 (2, 1.5, 1.25: Xft.dpi, QT_SCALE_FACTOR):
 //      the program's pixels, twips and input are Qt's logical pixels; both
 //      surfaces draw in the display's pixels (device_scale.h): text at its
@@ -28,7 +32,8 @@
 //  [x] ShowCursor: a blank cursor over the saver's windows, counted as on Windows
 //  [x] SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE): org.freedesktop.ScreenSaver
 //      Inhibit/UnInhibit on the session bus where a service answers, and
-//      XScreenSaverSuspend on X11 (screen_saver_inhibit.h);
+//      XScreenSaverSuspend on X11, and on Wayland the compositor's idle
+//      inhibitor while the saver window is shown (screen_saver_inhibit.h);
 //      SPI_GETSCREENSAVEACTIVE reports our own state
 //  [x] SetWindowPos(HWND_TOPMOST): stays on top, set on the existing window
 //  [x] run mode: every other monitor covered by a black window of ours
@@ -55,8 +60,11 @@
 //    byte order and our glyph masks' bit layout; elsewhere Qt paints.
 //  - The event gate sees wake-ups only on Qt's GLib event loop (the default
 //    on Linux); on another it stays open and every yield is a full pass.
-//  - Wayland has no global "stays on top" or screen-saver suspension for a
-//    client; there the D-Bus inhibit is what keeps the desktop's saver away.
+//  - Wayland has no global "stays on top" for a client; compositors without
+//    the idle-inhibit protocol have only the D-Bus inhibit.
+//  - On Wayland our window draws the scene in logical pixels, each shown as
+//    a block of the output's pixels: text is not drawn at the output's finer
+//    resolution there, as it is on X11 and where Qt paints.
 //  - Hosted mode needs X11.
 //  - Events are delivered only inside YieldToEvents and RunEventLoop.
 //  - Where Qt paints, each moved holder sends both its rectangles' pixels.

@@ -139,8 +139,8 @@ struct WaylandWindow::Connection {
   const std::uint32_t* drawing = nullptr;
   int drawingStride = 0;
   int width = 0, height = 0;  // logical pixels
-  int scale = 1;        // Qt's, a whole number
-  int bufferScale = 1;  // told to the compositor
+  int scale = 1;              // Qt's, a whole number
+  int bufferScale = 1;        // told to the compositor
   Mapping map;
   // The output's own pixels, and the means to show more of them than a
   // whole scale gives.
@@ -226,8 +226,8 @@ struct WaylandWindow::Connection {
   static void outputScaleChanged(void* data, wl_output*, std::int32_t scale) {
     static_cast<Connection*>(data)->outputScale = std::max(1, static_cast<int>(scale));
   }
-  static constexpr wl_output_listener outputListener{outputGeometry, outputMode, outputDone, outputScaleChanged,
-                                                     nullptr, nullptr};
+  static constexpr wl_output_listener outputListener{outputGeometry,     outputMode, outputDone,
+                                                     outputScaleChanged, nullptr,    nullptr};
 
   // The shell's ping, configure and close.
   static void ping(void*, xdg_wm_base* shell, std::uint32_t serial) { xdg_wm_base_pong(shell, serial); }
@@ -299,7 +299,7 @@ struct WaylandWindow::Connection {
     }
   }
   static void axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
-  static constexpr wl_pointer_listener pointerListener{enter, leave, motion, button, axis,
+  static constexpr wl_pointer_listener pointerListener{enter,   leave,   motion,  button,  axis,
                                                        nullptr, nullptr, nullptr, nullptr, nullptr};
 
   static void keymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); }
@@ -311,8 +311,7 @@ struct WaylandWindow::Connection {
   }
   static void modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
                         std::uint32_t) {}
-  static constexpr wl_keyboard_listener keyboardListener{keymap, keyboardEnter, keyboardLeave, key, modifiers,
-                                                         nullptr};
+  static constexpr wl_keyboard_listener keyboardListener{keymap, keyboardEnter, keyboardLeave, key, modifiers, nullptr};
 
   // Reads what the compositor sent, without waiting, and handles it.
   void pump() {
@@ -542,9 +541,7 @@ void WaylandWindow::setDrawing(const std::uint32_t* drawing, int stride, int wid
   c_->addDamage(QRect(0, 0, width, height));
 }
 
-void WaylandWindow::show(int x, int y, int width, int height) {
-  c_->addDamage(QRect(x, y, width, height));
-}
+void WaylandWindow::show(int x, int y, int width, int height) { c_->addDamage(QRect(x, y, width, height)); }
 
 int WaylandWindow::makePicture(const std::uint32_t* pixels, int stride, int width, int height) {
   Connection::Picture p;
@@ -605,7 +602,6 @@ void WaylandWindow::flush() {
 }
 
 void WaylandWindow::handleInput() { c_->pump(); }
-
 
 void WaylandWindow::setCursorHidden(bool hidden) {
   // Shown again, it shows as soon as it enters another surface: ours draws
