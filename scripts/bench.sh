@@ -2,6 +2,7 @@
 # Runs every benchmark and prints one table: each figure of gribolin next to
 # the same figure for the plain approach it replaces, measured in this run.
 #   scripts/bench.sh            (builds the Linux preset first)
+#   BENCH_ONLY=wayland scripts/bench.sh   (the Wayland rows alone)
 # Whole-program figures run under Xvfb at 1920 x 1080; medians of several runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,8 @@ rows=()
 row() { rows+=("$(printf '| %s | %s | %s | %s |' "$1" "$2" "$3" "$4")"); }
 ratio() { awk -v a="$1" -v b="$2" -v inv="${3:-0}" 'BEGIN{ if (a==0||b==0) print "-"; else printf "%.1fx\n", inv ? a/b : b/a }'; }
 
+# BENCH_ONLY=wayland: the Wayland rows alone.
+if [ "${BENCH_ONLY:-}" != wayland ]; then
 for platform in offscreen xcb; do
   env=(QT_QPA_PLATFORM=$platform)
   [ $platform = xcb ] && env+=(DISPLAY=$display)
@@ -77,6 +80,7 @@ first_frame() {
 }
 ours=$(first_frame ""); plain=$(first_frame plain)
 row "start to first frame, whole process (s)" "$ours" "$plain (plain yield and Qt painting)" "$(ratio "$ours" "$plain")"
+fi
 
 # Wayland: headless sway at 1920 x 1080 (pixman renderer), each program on
 # a compositor of its own; CPU a wall second over 20 s after a 3 s start

@@ -21,7 +21,9 @@
 #include "platform/palette.h"
 #include "platform/qt/event_gate.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/forms.h"
 #include "platform/qt/screen_saver_inhibit.h"
+#include "platform/qt/wayland_surface.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"
@@ -585,6 +587,63 @@ TEST(QtScreenSaverInhibit, TheIdleInhibitorIsHeldOnlyWhileAskedForAndTheWindowIs
   }
   inhibit.followWindow(nullptr, nullptr);
   inhibit.set(false);
+}
+
+// Our Wayland window's input reaches the objects as the widgets' would: a
+// holder under the pointer takes the press at its own place and keeps the
+// moves and releases, the later holder lying above the earlier.
+TEST(QtWaylandInput, APressGoesToTheTopmostHolderUnderThePointerElseToTheWindow) {
+  platform();
+  Recorder recorder;
+  EventRelay relay;
+  relay.sink = &recorder;
+  QWidget form;
+  HolderWidget below(&form, Obj::foto1, relay), above(&form, Obj::foto2, relay);
+  below.setGeometry(100, 100, 40, 30);
+  above.setGeometry(120, 110, 40, 30);
+  WaylandInputRelay input(relay, Obj::Form1);
+  input.addHolder(below);
+  input.addHolder(above);
+  const float tpp = twipsPerPixel();
+  enum Act { Press, Release, Move, Key };
+  const struct {
+    const char* what;
+    Act act;
+    double x, y;
+    std::vector<Event> expected;  // with places in pixels, made twips below
+  } cases[] = {
+      {"a press on one holder", Press, 105.5, 102, {{Obj::foto1, EventName::MouseDown, 5.5f, 2}}},
+      {"a press where two overlap", Press, 125, 115, {{Obj::foto2, EventName::MouseDown, 5, 5}}},
+      {"a press on the last pixel of a holder", Press, 139.9, 104, {{Obj::foto1, EventName::MouseDown, 39.9f, 4}}},
+      {"a press just past it", Press, 140, 104, {{Obj::Form1, EventName::MouseDown, 140, 104}}},
+      {"a release on a holder", Release, 105, 105, {}},
+      {"a release on the window",
+       Release,
+       10,
+       20,
+       {{Obj::Form1, EventName::MouseUp, 10, 20}, {Obj::Form1, EventName::Click, 0, 0}}},
+      {"a move over a holder", Move, 130, 120, {}},
+      {"a move over the window", Move, 300, 200, {{Obj::Form1, EventName::MouseMove, 300, 200}}},
+      {"a key", Key, 0, 0, {{Obj::Form1, EventName::KeyDown, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    recorder.seen.clear();
+    switch (c.act) {
+      case Press: input.buttonPressed(c.x, c.y); break;
+      case Release: input.buttonReleased(c.x, c.y); break;
+      case Move: input.pointerMoved(c.x, c.y); break;
+      case Key: input.keyPressed(); break;
+    }
+    ASSERT_EQ(recorder.seen.size(), c.expected.size()) << c.what;
+    for (std::size_t n = 0; n < c.expected.size(); ++n) {
+      const Event& got = recorder.seen[n];
+      const Event& want = c.expected[n];
+      EXPECT_EQ(got.obj, want.obj) << c.what;
+      EXPECT_EQ(got.name, want.name) << c.what;
+      EXPECT_FLOAT_EQ(got.x, want.x * tpp) << c.what;
+      EXPECT_FLOAT_EQ(got.y, want.y * tpp) << c.what;
+    }
+  }
 }
 
 }  // namespace

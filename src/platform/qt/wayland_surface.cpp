@@ -28,7 +28,7 @@ std::unique_ptr<WaylandSurface> WaylandSurface::open(QWidget& window, EventRelay
   design.height = surface->drawing_.height();
   // Until the output tells its own, Qt's, as a whole number.
   design.scale = std::max(1, static_cast<int>(std::lround(window.devicePixelRatioF())));
-  surface->shown_ = WaylandWindow::open(design, surface.get());
+  surface->shown_ = WaylandWindow::open(design, &surface->input_);
   if (surface->shown_ == nullptr) return nullptr;
   // Unseen, and painted by nobody: Qt keeps no backing store for it.
   window.setAttribute(Qt::WA_DontShowOnScreen);
@@ -37,7 +37,7 @@ std::unique_ptr<WaylandSurface> WaylandSurface::open(QWidget& window, EventRelay
 }
 
 WaylandSurface::WaylandSurface(QWidget& window, EventRelay& relay, Obj form)
-    : window_(window), relay_(relay), form_(form) {
+    : input_(relay, form) {
   // The window's size from the start: our window shows it at once.
   const QSize size = window.size().isEmpty() ? QSize(1, 1) : window.size();
   drawing_ = QImage(size, QImage::Format_RGB32);
@@ -116,6 +116,7 @@ int WaylandSurface::pictureOf(const QPixmap& picture) {
 void WaylandSurface::placePicture(HolderWidget& holder, const QPixmap& picture) {
   // Our window shows the picture: Qt paints nothing of the widget.
   holder.setAttribute(Qt::WA_PaintOnScreen);
+  input_.addHolder(holder);
   placed_.push_back({&holder, shown_->addHolder(holder.x(), holder.y(), pictureOf(picture))});
 }
 
@@ -151,21 +152,21 @@ void WaylandSurface::setCursorHidden(bool hidden) { shown_->setCursorHidden(hidd
 
 void WaylandSurface::setIdleInhibited(bool inhibited) { shown_->setIdleInhibited(inhibited); }
 
-HolderWidget* WaylandSurface::holderAt(double x, double y) const {
+HolderWidget* WaylandInputRelay::holderAt(double x, double y) const {
   const QPoint at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
-  for (auto p = placed_.rbegin(); p != placed_.rend(); ++p) {
-    if (p->holder->geometry().contains(at)) return p->holder;
+  for (auto h = holders_.rbegin(); h != holders_.rend(); ++h) {
+    if ((*h)->geometry().contains(at)) return *h;
   }
   return nullptr;
 }
 
-void WaylandSurface::pointerMoved(double x, double y) {
+void WaylandInputRelay::pointerMoved(double x, double y) {
   // Over a holder, the holder keeps the move to itself.
   if (holderAt(x, y) != nullptr) return;
   relay_.pointer(form_, QEvent::MouseMove, QPointF(x, y));
 }
 
-void WaylandSurface::buttonPressed(double x, double y) {
+void WaylandInputRelay::buttonPressed(double x, double y) {
   if (HolderWidget* h = holderAt(x, y)) {
     relay_.mouseAt(h->id(), EventName::MouseDown, QPointF(x - h->x(), y - h->y()));
     return;
@@ -173,12 +174,12 @@ void WaylandSurface::buttonPressed(double x, double y) {
   relay_.pointer(form_, QEvent::MouseButtonPress, QPointF(x, y));
 }
 
-void WaylandSurface::buttonReleased(double x, double y) {
+void WaylandInputRelay::buttonReleased(double x, double y) {
   if (holderAt(x, y) != nullptr) return;
   relay_.pointer(form_, QEvent::MouseButtonRelease, QPointF(x, y));
 }
 
 // Without a keymap there is no telling which keys make text: KeyDown only.
-void WaylandSurface::keyPressed() { relay_.deliver(form_, EventName::KeyDown); }
+void WaylandInputRelay::keyPressed() { relay_.deliver(form_, EventName::KeyDown); }
 
 }  // namespace gribolin

@@ -22,7 +22,28 @@
 
 namespace gribolin {
 
-class WaylandSurface final : public DrawingSurface, private WaylandInput, private IdleInhibitor {
+// The window's pointer and keys, in its logical pixels, reported as the
+// widgets would report them: a holder under the pointer takes the press
+// (at the place on the holder) and keeps the moves and releases to itself,
+// the later holders lying above the earlier.
+class WaylandInputRelay final : public WaylandInput {
+ public:
+  WaylandInputRelay(EventRelay& relay, Obj form) : relay_(relay), form_(form) {}
+  // Above the holders added before it, where its widget is.
+  void addHolder(HolderWidget& holder) { holders_.push_back(&holder); }
+  void pointerMoved(double x, double y) override;
+  void buttonPressed(double x, double y) override;
+  void buttonReleased(double x, double y) override;
+  void keyPressed() override;
+
+ private:
+  HolderWidget* holderAt(double x, double y) const;
+  EventRelay& relay_;
+  Obj form_;
+  std::vector<HolderWidget*> holders_;
+};
+
+class WaylandSurface final : public DrawingSurface, private IdleInhibitor {
  public:
   // Null where no window of ours can be shown (no Wayland display, or the
   // compositor lacks shared memory or the xdg shell): Qt paints it then.
@@ -46,23 +67,14 @@ class WaylandSurface final : public DrawingSurface, private WaylandInput, privat
 
  private:
   WaylandSurface(QWidget& window, EventRelay& relay, Obj form);
-  // WaylandInput, in logical pixels of the window.
-  void pointerMoved(double x, double y) override;
-  void buttonPressed(double x, double y) override;
-  void buttonReleased(double x, double y) override;
-  void keyPressed() override;
   // IdleInhibitor.
   void setIdleInhibited(bool inhibited) override;
 
   int pictureOf(const QPixmap& picture);
-  // The topmost holder under the pointer: the later ones lie above.
-  HolderWidget* holderAt(double x, double y) const;
   // Its glyphs as offsets into the phrase's bounds (row * width + column).
   const std::vector<int>& glyphPixelsOf(const Phrase& phrase);
 
-  QWidget& window_;
-  EventRelay& relay_;
-  Obj form_;
+  WaylandInputRelay input_;
   std::unique_ptr<WaylandWindow> shown_;
   QImage drawing_;
   // What was drawn since the last yield, shown then.
