@@ -36,8 +36,7 @@ std::unique_ptr<WaylandSurface> WaylandSurface::open(QWidget& window, EventRelay
   return surface;
 }
 
-WaylandSurface::WaylandSurface(QWidget& window, EventRelay& relay, Obj form)
-    : input_(relay, form) {
+WaylandSurface::WaylandSurface(QWidget& window, EventRelay& relay, Obj form) : input_(relay, form) {
   // The window's size from the start: our window shows it at once.
   const QSize size = window.size().isEmpty() ? QSize(1, 1) : window.size();
   drawing_ = QImage(size, QImage::Format_RGB32);
