@@ -33,6 +33,10 @@ std::unique_ptr<WaylandSurface> WaylandSurface::open(QWidget& window, EventRelay
   // Unseen, and painted by nobody: Qt keeps no backing store for it.
   window.setAttribute(Qt::WA_DontShowOnScreen);
   window.setAttribute(Qt::WA_PaintOnScreen);
+  // Nor does Qt schedule repaints of it and its holders: a moved holder
+  // would otherwise cost a pass of Qt's event loop and its paint machinery
+  // each frame, for nothing shown (a third of the client's CPU, measured).
+  window.setUpdatesEnabled(false);
   return surface;
 }
 
@@ -115,6 +119,9 @@ int WaylandSurface::pictureOf(const QPixmap& picture) {
 void WaylandSurface::placePicture(HolderWidget& holder, const QPixmap& picture) {
   // Our window shows the picture: Qt paints nothing of the widget.
   holder.setAttribute(Qt::WA_PaintOnScreen);
+  // Hidden, so that moving it is a change of numbers only: our window takes
+  // the input and shows the picture; the widget keeps the holder's place.
+  holder.hide();
   input_.addHolder(holder);
   placed_.push_back({&holder, shown_->addHolder(holder.x(), holder.y(), pictureOf(picture))});
 }
