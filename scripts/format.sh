@@ -12,8 +12,6 @@ cd "$(dirname "$0")/.."
 not_yet=(
   src/platform/qt/qt_platform.cpp
   src/platform/win32/win32_platform.cpp
-  src/startup/
-  src/scene/saver_window.
 )
 
 files=()
