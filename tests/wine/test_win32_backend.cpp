@@ -958,7 +958,7 @@ TEST_F(Covers, WhatTheSaverWindowLeavesBareOfTheMonitorsIsCoveredByBlackTopmostT
        {{0, cy, cx + 100, cy + 50}, {cx, 0, cx + 100, cy}}},
       {"a monitor partly under the saver window", {primary, {cx - 100, 100, cx + 500, cy - 100}},
        {{cx, 100, cx + 500, cy - 100}}},
-      {"no monitors listed, and an empty one", {{5, 5, 5, 900}}, {}},
+      {"an empty monitor", {{5, 5, 5, 900}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1121,7 +1121,8 @@ TEST_F(Covers, MonitorsAddedRemovedAndResizedWhileItRunsAreCoveredAgain) {
   RECT suggested{cx, 0, cx + 400, 300};
   ::SendMessageA(cover(0), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   yield();
-  EXPECT_EQ(places(), (std::vector<std::string>{describe({cx, 0, cx + 800, 600}), describe({cx + 800, 0, cx + 1600, 600})}));
+  EXPECT_EQ(places(),
+            (std::vector<std::string>{describe({cx, 0, cx + 800, 600}), describe({cx + 800, 0, cx + 1600, 600})}));
 }
 
 // The saver's own code never learns of the covers: the same run with one
