@@ -1097,16 +1097,17 @@ TEST_F(Covers, MonitorsAddedRemovedAndResizedWhileItRunsAreCoveredAgain) {
     SCOPED_TRACE(s.what);
     monitors.list = s.monitors;
     announceDisplayChange();
-    settle();
+    // At once: the message itself places them, not a later look.
     std::vector<std::string> expected;
     for (const MonitorRect& r : s.covers) expected.push_back(describe(r));
     EXPECT_EQ(places(), expected);
+    settle();
     for (std::size_t n = 0; n < platform.coverWindows().size(); ++n) {
       EXPECT_TRUE(::IsWindowVisible(cover(n))) << "shown, as the saver window is";
       EXPECT_TRUE(::GetWindowLongA(cover(n), GWL_EXSTYLE) & WS_EX_TOPMOST);
     }
     // Input on the newest cover is still Form1's, at its place.
-    if (!s.covers.empty()) {
+    if (!s.covers.empty() && platform.coverWindows().size() == s.covers.size()) {
       recorder.seen.clear();
       ::PostMessageA(cover(platform.coverWindows().size() - 1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
       yield();
@@ -1123,6 +1124,13 @@ TEST_F(Covers, MonitorsAddedRemovedAndResizedWhileItRunsAreCoveredAgain) {
   yield();
   EXPECT_EQ(places(),
             (std::vector<std::string>{describe({cx, 0, cx + 800, 600}), describe({cx + 800, 0, cx + 1600, 600})}));
+
+  // A change that no message tells of (Wine's, when its X server's
+  // monitors change) is seen within a few seconds all the same.
+  monitors.list = {primary, {cx, 0, cx + 1024, 768}};
+  const std::vector<std::string> unannounced{describe({cx, 0, cx + 1024, 768})};
+  yieldUntil([&] { return places() == unannounced; });
+  EXPECT_EQ(places(), unannounced);
 }
 
 // The saver's own code never learns of the covers: the same run with one

@@ -13,6 +13,11 @@ constexpr char kCoverClass[] = "GribolinCover";
 constexpr char kCoverName[] = "gribolin";
 // Posted to the watcher: the covers are placed again in the next yield.
 constexpr UINT kCoverAgain = WM_APP + 1;
+// The watcher's timer: Wine changes its monitors when the X server's change,
+// but tells no window; so the list is also looked at once a second, and
+// the covers placed again only when it differs.
+constexpr UINT_PTR kLookAgainTimer = 1;
+constexpr UINT kLookAgainMs = 1000;
 // Windows' HWND_TOPMOST: in this namespace that macro's cast would name our
 // own HWND type.
 const ::HWND kTopmost = reinterpret_cast<::HWND>(static_cast<INT_PTR>(-1));
@@ -53,6 +58,7 @@ void MonitorCovers::cover(::HWND saver, Obj form) {
   form_ = form;
   watcher_ = ::CreateWindowExA(WS_EX_TOOLWINDOW, kCoverClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance_,
                                this);
+  if (watcher_ != nullptr) ::SetTimer(watcher_, kLookAgainTimer, kLookAgainMs, nullptr);
   recover();
 }
 
@@ -70,7 +76,10 @@ void MonitorCovers::raise() {
 void MonitorCovers::remove() {
   for (::HWND c : covers_) ::DestroyWindow(c);
   covers_.clear();
-  if (watcher_ != nullptr) ::DestroyWindow(watcher_);
+  if (watcher_ != nullptr) {
+    ::KillTimer(watcher_, kLookAgainTimer);
+    ::DestroyWindow(watcher_);
+  }
   watcher_ = nullptr;
   saver_ = nullptr;
   shown_ = false;
@@ -78,7 +87,8 @@ void MonitorCovers::remove() {
 
 void MonitorCovers::recover() {
   if (saver_ == nullptr) return;
-  const std::vector<MonitorRect> parts = bareParts(monitors_.monitors(), windowRect(saver_));
+  seen_ = monitors_.monitors();
+  const std::vector<MonitorRect> parts = bareParts(seen_, windowRect(saver_));
   // Fewer parts than covers: the surplus goes.
   while (covers_.size() > parts.size()) {
     ::DestroyWindow(covers_.back());
@@ -124,6 +134,10 @@ bool MonitorCovers::message(::HWND hwnd, UINT msg, WPARAM, LPARAM lp, LRESULT& r
     // hears it, hidden ones too.
     if (msg == WM_DISPLAYCHANGE || msg == kCoverAgain) {
       recover();
+      return true;
+    }
+    if (msg == WM_TIMER) {
+      if (monitors_.monitors() != seen_) recover();
       return true;
     }
     return false;

@@ -55,9 +55,12 @@ class MonitorCovers {
   ::HWND saver_ = nullptr;
   Obj form_ = Obj::Form1;
   // A hidden window of ours that hears of changes of the monitors while no
-  // cover may exist (one monitor, until a second one comes).
+  // cover may exist (one monitor, until a second one comes), and looks at
+  // the list once a second where no one tells of a change.
   ::HWND watcher_ = nullptr;
   std::vector<::HWND> covers_;
+  // The monitors as the covers were last placed on them.
+  std::vector<MonitorRect> seen_;
   bool shown_ = false;
 };
 

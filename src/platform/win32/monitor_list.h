@@ -14,6 +14,7 @@ struct MonitorRect {
   bool operator==(const MonitorRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }
+  bool operator!=(const MonitorRect& o) const { return !(*this == o); }
 };
 
 class MonitorList {

@@ -73,8 +73,9 @@
 //      (HWND_TOPMOST), shown with it, gone with it; no class cursor and
 //      none set over them; a click does not activate them.  Their keys,
 //      buttons and pointer moves are the form's events at the form's
-//      coordinates.  WM_DISPLAYCHANGE (heard by a hidden window of ours)
-//      and WM_DPICHANGED on a cover place them again.  They are the
+//      coordinates.  WM_DISPLAYCHANGE (heard by a hidden window of ours),
+//      WM_DPICHANGED on a cover, and a changed list seen once a second
+//      (Wine tells no window of a change of its X server's) place them again.  They are the
 //      backend's own: no trace line names them
 //  [x] a manifest: per-monitor DPI awareness v2 (system-aware or per-monitor
 //      v1 on older systems), common controls 6, Windows 7 to 11
