@@ -11,7 +11,6 @@ cd "$(dirname "$0")/.."
 # once those branches are merged, and then this list goes.
 not_yet=(
   src/platform/qt/qt_platform.cpp
-  src/platform/win32/win32_platform.cpp
 )
 
 files=()

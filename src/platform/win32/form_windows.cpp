@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/win32/input_messages.h"
 #include "platform/win32/resources.h"
 
 namespace gribolin {
@@ -12,13 +13,6 @@ namespace {
 constexpr char kFormClass[] = "GribolinForm";
 constexpr char kHolderClass[] = "GribolinHolder";
 constexpr int kHolderIdBase = 1000;
-
-bool isButtonDown(UINT msg) {
-  return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_XBUTTONDOWN;
-}
-bool isButtonUp(UINT msg) {
-  return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP || msg == WM_XBUTTONUP;
-}
 
 // The window's styles from the form's design: a borderless form is a pop-up
 // (no border, no title bar, so no system menu); one with a border has a
@@ -331,38 +325,10 @@ LRESULT CALLBACK FormWindows::holderProc(::HWND hwnd, UINT msg, WPARAM wp, LPARA
   return ::DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-void FormWindows::deliverMouse(Obj obj, EventName name, LPARAM lp) {
-  const float x = scale_.twipsX(static_cast<short>(LOWORD(lp)));
-  const float y = scale_.twipsY(static_cast<short>(HIWORD(lp)));
-  pump_.deliver(Event{obj, name, x, y});
-}
-
 // Keys, pointer moves and buttons, the same for a form and a holder: each
 // object reports its own (a holder keeps the pointer's moves over it to itself).
 bool FormWindows::inputMessage(Obj id, UINT msg, LPARAM lp, LRESULT& result) {
-  result = 0;
-  switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: pump_.deliver(Event{id, EventName::KeyDown}); return true;
-    case WM_CHAR: pump_.deliver(Event{id, EventName::KeyPress}); return true;
-    case WM_SYSCHAR:
-      // Alt+letter is a key press like any other, not a menu call (and no beep).
-      return true;
-    case WM_MOUSEMOVE: deliverMouse(id, EventName::MouseMove, lp); return true;
-    default: break;
-  }
-  if (isButtonDown(msg)) {
-    deliverMouse(id, EventName::MouseDown, lp);
-    result = msg == WM_XBUTTONDOWN ? TRUE : 0;
-    return true;
-  }
-  if (isButtonUp(msg)) {
-    deliverMouse(id, EventName::MouseUp, lp);
-    pump_.deliver(Event{id, EventName::Click});
-    result = msg == WM_XBUTTONUP ? TRUE : 0;
-    return true;
-  }
-  return false;
+  return deliverInput(pump_, scale_, id, msg, lp, POINT{0, 0}, result);
 }
 
 bool FormWindows::formMessage(FormWindow& f, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -108,7 +108,6 @@ class FormWindows {
   void makeHolder(FormWindow& f, const ControlDesign& c);
   void destroy(FormWindow& f);
   bool inputMessage(Obj id, UINT msg, LPARAM lp, LRESULT& result);
-  void deliverMouse(Obj obj, EventName name, LPARAM lp);
   bool formMessage(FormWindow& f, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   bool holderMessage(::HWND hwnd, int index, UINT msg, LRESULT& result);
 

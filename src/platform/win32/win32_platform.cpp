@@ -10,6 +10,7 @@
 #include "platform/win32/fault_recovery.h"
 #include "platform/win32/form_windows.h"
 #include "platform/win32/message_pump.h"
+#include "platform/win32/monitor_covers.h"
 #include "platform/win32/screen_scale.h"
 #include "platform/win32/session_services.h"
 #include "platform/win32/win32_file.h"
@@ -26,7 +27,8 @@ struct Win32Platform::State {
         instance(::GetModuleHandleA(nullptr)),
         scale(readScreenScale()),
         pump(o.plainYield),
-        forms(instance, pump, scale, SystemFailure{o.endProcess}) {}
+        forms(instance, pump, scale, SystemFailure{o.endProcess}),
+        covers(instance, pump, scale, o.monitors != nullptr ? *o.monitors : systemMonitors()) {}
 
   Win32PlatformOptions options;
   HINSTANCE instance;
@@ -35,6 +37,8 @@ struct Win32Platform::State {
   ScreenScale scale;
   MessagePump pump;
   FormWindows forms;
+  // After the forms: the covers go first, while the saver window still exists.
+  MonitorCovers covers;
   SessionServices session;
   RandomGenerator random;
   Win32TextFile file;
@@ -62,6 +66,10 @@ void* Win32Platform::memoryDcOf(Obj form) {
 
 bool Win32Platform::yieldsPlainly() const { return d_->pump.plainYield(); }
 
+std::vector<void*> Win32Platform::coverWindows() {
+  return std::vector<void*>(d_->covers.windows().begin(), d_->covers.windows().end());
+}
+
 void Win32Platform::SetEventSink(EventSink* sink) { d_->pump.setSink(sink); }
 
 ScreenSize Win32Platform::ScreenMetrics() {
@@ -86,16 +94,24 @@ float Win32Platform::SecondsSinceMidnight() {
 }
 
 void Win32Platform::Load(const FormDesign& design) {
+  if (!d_->forms.load(design)) return;
+  // A full-screen form stands on the primary monitor; the others are
+  // covered with it, before its Load handler (run mode's frame loop) runs.
+  if (design.maximised && design.borderless) d_->covers.cover(d_->forms.windowOf(design.id), design.id);
   // The Load handler runs here, before Load returns.
-  if (d_->forms.load(design)) d_->pump.deliverLoad(design.id);
+  d_->pump.deliverLoad(design.id);
 }
 
 void Win32Platform::Show(const FormDesign& design) {
   Load(design);
   d_->forms.show(design.id);
+  if (d_->covers.covers(design.id)) d_->covers.show();
 }
 
-void Win32Platform::Unload(Obj form) { d_->forms.unload(form); }
+void Win32Platform::Unload(Obj form) {
+  if (d_->covers.covers(form)) d_->covers.remove();
+  d_->forms.unload(form);
+}
 void Win32Platform::Refresh(Obj form) { d_->forms.refresh(form); }
 
 HWND Win32Platform::hWnd(Obj form) {
@@ -173,7 +189,12 @@ BOOL Win32Platform::SystemParametersInfoA(UINT action, UINT param, void* pvParam
 }
 
 BOOL Win32Platform::SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  return d_->session.SetWindowPos(hwnd, insertAfter, x, y, cx, cy, flags);
+  const BOOL result = d_->session.SetWindowPos(hwnd, insertAfter, x, y, cx, cy, flags);
+  // The covers are topmost with the window they go with.
+  if (insertAfter == HWND_TOPMOST && hwnd != nullptr && reinterpret_cast<::HWND>(hwnd) == d_->covers.saver()) {
+    d_->covers.raise();
+  }
+  return result;
 }
 
 BOOL Win32Platform::SetPixelV(HDC hdc, int x, int y, COLORREF colour) {

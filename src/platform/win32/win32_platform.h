@@ -11,6 +11,9 @@
 //   saver_setting     reading and switching the screen-saver setting, and
 //                     its record in the registry for a run after a hard kill
 //   fault_recovery    what a fault puts back (the backend's one global object)
+//   monitor_covers    black windows over the other monitors in run mode;
+//                     monitor_list: the monitors, and what the saver leaves bare
+//   input_messages    keys, buttons and pointer moves as the saver's events
 //   screen_scale      pixels and twips
 //   win32_file        the settings file; win32_messages: errors for the user
 //   win32_platform    this class: the Platform, delegating to the above
@@ -62,6 +65,18 @@
 //      start of the program (any mode) that finds such a record, not held by
 //      a saver that still runs (a named mutex), puts that setting back first.
 //      A value of another type or number is ignored and left as it is
+//  [x] the other monitors: a maximised borderless form (run mode's Form1)
+//      stands on the primary monitor, and what it leaves bare of the
+//      monitors (EnumDisplayMonitors; the virtual screen where that lists
+//      none) is covered by plain black WS_POPUP windows, WS_EX_TOOLWINDOW
+//      and WS_EX_TOPMOST, raised again with the form's SetWindowPos
+//      (HWND_TOPMOST), shown with it, gone with it; no class cursor and
+//      none set over them; a click does not activate them.  Their keys,
+//      buttons and pointer moves are the form's events at the form's
+//      coordinates.  WM_DISPLAYCHANGE (heard by a hidden window of ours),
+//      WM_DPICHANGED on a cover, and a changed list seen once a second
+//      (Wine tells no window of a change of its X server's) place them again.  They are the
+//      backend's own: no trace line names them
 //  [x] a manifest: per-monitor DPI awareness v2 (system-aware or per-monitor
 //      v1 on older systems), common controls 6, Windows 7 to 11
 // Limits:
@@ -69,7 +84,9 @@
 //    requests that name a window of another program (the Control Panel's
 //    preview /p HWND, its Settings... /c:HWND, the password request /a HWND)
 //    open nothing.
-//  - One monitor: the saver window covers the primary screen only.
+//  - The scene stays on the primary monitor at the size it had at start:
+//    a primary monitor that grows while it runs gets covers beside the
+//    scene, not a larger scene.
 //  - The DPI is read once; a change of the display's scale while the saver
 //    runs is not followed.
 //  - Events are delivered only inside YieldToEvents and RunEventLoop (and
@@ -86,10 +103,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace gribolin {
+
+class MonitorList;
 
 struct Win32PlatformOptions {
   // Tests keep the process: EndProgram then throws ProgramEnded.
@@ -97,6 +117,9 @@ struct Win32PlatformOptions {
   // For the benchmarks only: every yield is the plain PeekMessage loop,
   // without the look at the queue's status first.
   bool plainYield = false;
+  // The monitors whose bare parts run mode covers; nullptr: the system's.
+  // Tests give a list of their own.  Not owned; it outlives the platform.
+  MonitorList* monitors = nullptr;
 };
 
 class Win32Platform final : public Platform {
@@ -153,6 +176,8 @@ class Win32Platform final : public Platform {
   void* memoryDcOf(Obj form);
   // Whether every yield is the plain PeekMessage loop.
   bool yieldsPlainly() const;
+  // The windows that cover the other monitors, as they stand.
+  std::vector<void*> coverWindows();
 
   struct State;
 
