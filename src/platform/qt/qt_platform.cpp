@@ -53,6 +53,7 @@
 #include "platform/qt/x11_canvas.h"
 #include "platform/qt/x11_host.h"
 #include "platform/qt/event_gate.h"
+#include "platform/qt/frame_flush.h"
 #include "platform/qt/x11_suspend.h"
 
 static void initResources() { Q_INIT_RESOURCE(gribolin_assets); }
@@ -174,6 +175,7 @@ class FormWidget final : public QWidget {
     QRect bounds;  // relative to the line's top-left corner
     std::uint32_t mask = 0;  // its glyphs in the X server, when the canvas draws
     bool maskTried = false;  // a server that takes no masks is asked once
+    int lineHeight = 0;  // of the font, kept: measuring it again costs more than the print
   };
   QHash<QString, LaidOut> laidOut;
   // On X11 the server keeps the drawing and shows it; Qt paints nothing.
@@ -383,6 +385,7 @@ struct QtPlatform::State {
   QTimer pacer;
   QElapsedTimer clock;
   EventGate gate;
+  FrameFlush frameFlush;
   double now() const { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
   RandomGenerator random;
   AtomicTextFile file;
@@ -537,8 +540,9 @@ void QtPlatform::YieldToEvents(double waitUntil) {
     d_->gate.passed(now);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
-  // What the server is to draw is on its way before the yield ends.
-  if (d_->canvas) d_->canvas->flush();
+  // What the server is to draw goes out together at the end of the frame,
+  // before the wait (frame_flush.h).
+  if (d_->canvas && d_->frameFlush.dueAt(now, waitUntil)) d_->canvas->flush();
   // Paced: sleep in the event loop until the frame is due, waking for any
   // event that comes meanwhile.
   while (waitUntil > 0.0) {
@@ -549,9 +553,12 @@ void QtPlatform::YieldToEvents(double waitUntil) {
     d_->pacer.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
     d_->gate.passed(Now());
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // That pass ran until now: the next frame's yields need no pass of their own yet.
+    d_->gate.passed(Now());
     d_->pacer.stop();
     if (d_->canvas) d_->canvas->flush();
   }
+  if (waitUntil > 0.0) d_->frameFlush.frameEnded(Now());
 }
 
 void QtPlatform::RunEventLoop() {
@@ -870,15 +877,16 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
   const int x = toPixels(w->currentX, tpp);
   const int y = toPixels(w->currentY, tpp);
   const QString line = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-  const QFontMetrics metrics(w->font);
   auto found = w->laidOut.find(line);
   if (found == w->laidOut.end()) {
+    const QFontMetrics metrics(w->font);
     FormWidget::LaidOut l{QStaticText(line), QRect()};
     l.text.setTextFormat(Qt::PlainText);
     l.text.prepare(QTransform(), w->font);
     // Generous bounds: glyphs may reach a little outside their advances.
     l.bounds = metrics.boundingRect(line).translated(0, metrics.ascent()).adjusted(-2, -2, 2, 2);
     l.bounds = l.bounds.united(QRect(0, 0, metrics.horizontalAdvance(line) + 1, metrics.height()));
+    l.lineHeight = metrics.height();
     found = w->laidOut.insert(line, l);
   }
   if (w->canvas != nullptr && !found->maskTried) {
@@ -899,7 +907,7 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
   }
   // Like a printed line, the position moves to the start of the next line.
   w->currentX = 0;
-  w->currentY += static_cast<float>(metrics.height()) * tpp;
+  w->currentY += static_cast<float>(found->lineHeight) * tpp;
 }
 
 void QtPlatform::SetValue(Obj control, int value) {
@@ -1031,7 +1039,12 @@ BOOL QtPlatform::SetPixelV(HDC hdc, int x, int y, COLORREF colour) {
     if (reinterpret_cast<HDC>(w) != hdc) continue;
     if (x < 0 || y < 0 || x >= w->backing.width() || y >= w->backing.height()) return FALSE;
     w->backing.setPixel(x, y, toQColor(colour).rgb());
-    w->dirty += QRect(x, y, 1, 1);
+    // Through the server: one point of the frame's point list.
+    if (w->canvas != nullptr) {
+      w->canvas->point(x, y, toQColor(colour).rgb());
+    } else {
+      w->dirty += QRect(x, y, 1, 1);
+    }
     return TRUE;
   }
   return FALSE;

@@ -24,6 +24,12 @@ struct X11Canvas::Server {
   // Fills through a mask; its own, so the copies never meet a clip.
   xcb_gcontext_t textGc = 0;
   bool masks = false;  // whether the server takes our bit layout for masks
+  // What textGc holds now, so that only what changes is sent.
+  std::uint32_t textMask = 0, textForeground = 0;
+  int textX = 0, textY = 0;
+  // Single pixels, in the colour it holds now.
+  xcb_gcontext_t pointGc = 0;
+  std::uint32_t pointForeground = 0;
   // The largest PutImage the server takes, in bytes.
   std::size_t maxRequest = 0;
   std::vector<std::uint32_t> pixmaps;
@@ -41,6 +47,27 @@ bool wordsArePixels(const xcb_setup_t* setup, std::uint8_t depth) {
     if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
   }
   return false;
+}
+
+using Area = X11Canvas::Area;
+
+bool isEmpty(const Area& a) { return a.left >= a.right || a.top >= a.bottom; }
+
+Area intersection(const Area& a, const Area& b) {
+  return Area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// Appends the parts of `a` outside `b`: up to four, above, below, left and right.
+void subtract(const Area& a, const Area& b, std::vector<Area>& out) {
+  const Area in = intersection(a, b);
+  if (isEmpty(in)) {
+    if (!isEmpty(a)) out.push_back(a);
+    return;
+  }
+  if (a.top < in.top) out.push_back(Area{a.left, a.top, a.right, in.top});
+  if (in.bottom < a.bottom) out.push_back(Area{a.left, in.bottom, a.right, a.bottom});
+  if (a.left < in.left) out.push_back(Area{a.left, in.top, in.left, in.bottom});
+  if (in.right < a.right) out.push_back(Area{in.right, in.top, a.right, in.bottom});
 }
 
 const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
@@ -107,6 +134,8 @@ std::unique_ptr<X11Canvas> X11Canvas::open(xcb_connection_t* connection, std::ui
   xcb_create_gc(connection, server->gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
   server->textGc = xcb_generate_id(connection);
   xcb_create_gc(connection, server->textGc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  server->pointGc = xcb_generate_id(connection);
+  xcb_create_gc(connection, server->pointGc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
   const xcb_setup_t* setup = xcb_get_setup(connection);
   bool onePixelABit = false;
   for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem != 0; xcb_format_next(&f)) {
@@ -129,11 +158,13 @@ X11Canvas::~X11Canvas() {
   if (kept_ != 0) xcb_free_pixmap(c, kept_);
   xcb_free_gc(c, server_->gc);
   xcb_free_gc(c, server_->textGc);
+  xcb_free_gc(c, server_->pointGc);
   xcb_flush(c);
 }
 
 void X11Canvas::resize(int width, int height) {
   if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+  pointsIntoKept();
   xcb_connection_t* c = server_->connection;
   const xcb_pixmap_t fresh = xcb_generate_id(c);
   xcb_create_pixmap(c, server_->depth, fresh, server_->root, static_cast<std::uint16_t>(width),
@@ -164,29 +195,118 @@ void X11Canvas::put(const std::uint32_t* pixels, int stride, int x, int y, int w
   // The part inside the kept drawing only.
   const int left = std::max(0, x), top = std::max(0, y);
   const int right = std::min(width_, x + width), bottom = std::min(height_, y + height);
+  pointsIntoKept();
   upload(kept_, pixels, stride, left, top, right - left, bottom - top);
+  outOfDate(Area{left, top, right, bottom});
+}
+
+void X11Canvas::point(int x, int y, std::uint32_t rgb) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  points_.push_back(Point{x, y, (server_->depth == 32 ? 0xff000000u : 0u) | (rgb & 0xffffffu)});
 }
 
 void X11Canvas::setWindow(std::uint32_t window) { server_->window = window; }
 
-void X11Canvas::show(int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0 || server_->window == 0) return;
+void X11Canvas::show(int x, int y, int width, int height) { outOfDate(Area{x, y, x + width, y + height}); }
+
+// Notes a part of the window to show again, as pieces that overlap none of
+// those already noted.
+void X11Canvas::outOfDate(const Area& area) {
+  std::vector<Area> pieces{intersection(area, Area{0, 0, width_, height_})};
+  if (isEmpty(pieces.front())) return;
+  std::vector<Area> rest;
+  for (const Area& noted : outOfDate_) {
+    rest.clear();
+    for (const Area& piece : pieces) subtract(piece, noted, rest);
+    pieces.swap(rest);
+    if (pieces.empty()) return;
+  }
+  outOfDate_.insert(outOfDate_.end(), pieces.begin(), pieces.end());
+}
+
+// Draws `points`, the later of two at the same place on top, into the kept
+// drawing and onto the window (not those under a picture there): a point
+// list a colour and place.
+void X11Canvas::drawPoints(std::vector<Point> points, bool intoKept, bool ontoWindow) {
+  // The last one drawn at each place, in the order of their places.
+  std::stable_sort(points.begin(), points.end(),
+                   [](const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const bool last = i + 1 == points.size() || points[i + 1].x != points[i].x || points[i + 1].y != points[i].y;
+    if (last) points[kept++] = points[i];
+  }
+  points.resize(kept);
+  std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.pixel < b.pixel; });
+  auto hidden = [this](const Point& q) {
+    return std::any_of(pictures_.begin(), pictures_.end(), [&](const Picture& p) {
+      return p.at.left <= q.x && q.x < p.at.right && p.at.top <= q.y && q.y < p.at.bottom;
+    });
+  };
+  xcb_connection_t* c = server_->connection;
+  // As many points a request as the server takes.
+  const std::size_t most = (server_->maxRequest - sizeof(xcb_poly_point_request_t)) / sizeof(xcb_point_t);
+  std::vector<xcb_point_t> all, shown;
+  for (std::size_t i = 0; i < points.size();) {
+    const std::uint32_t pixel = points[i].pixel;
+    all.clear();
+    shown.clear();
+    for (; i < points.size() && points[i].pixel == pixel && all.size() < most; ++i) {
+      const xcb_point_t q{static_cast<std::int16_t>(points[i].x), static_cast<std::int16_t>(points[i].y)};
+      all.push_back(q);
+      if (ontoWindow && !hidden(points[i])) shown.push_back(q);
+    }
+    if (!intoKept && shown.empty()) continue;
+    if (pixel != server_->pointForeground) {
+      xcb_change_gc(c, server_->pointGc, XCB_GC_FOREGROUND, &pixel);
+      server_->pointForeground = pixel;
+    }
+    if (intoKept) {
+      xcb_poly_point(c, XCB_COORD_MODE_ORIGIN, kept_, server_->pointGc, static_cast<std::uint32_t>(all.size()),
+                     all.data());
+    }
+    if (!shown.empty()) {
+      xcb_poly_point(c, XCB_COORD_MODE_ORIGIN, server_->window, server_->pointGc,
+                     static_cast<std::uint32_t>(shown.size()), shown.data());
+    }
+    pending_ = true;
+  }
+}
+
+// The pixels drawn since the last time go into the kept drawing before
+// anything else does, so that what is drawn later lies on top.
+void X11Canvas::pointsIntoKept() {
+  if (pointsInKept_ == points_.size()) return;
+  drawPoints(std::vector<Point>(points_.begin() + static_cast<std::ptrdiff_t>(pointsInKept_), points_.end()), true,
+             false);
+  pointsInKept_ = points_.size();
+}
+
+// Shows a part of the window: each pixel from the topmost picture there, or
+// from the kept drawing where there is none.
+void X11Canvas::compose(const Area& area) {
   xcb_connection_t* c = server_->connection;
   const xcb_window_t w = server_->window;
-  xcb_copy_area(c, kept_, w, server_->gc, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                static_cast<std::uint16_t>(height));
-  // Then the pictures over it, the later above the earlier, each only
-  // where it meets the rectangle.
-  for (const Picture& p : pictures_) {
-    const int left = std::max(x, p.x), top = std::max(y, p.y);
-    const int right = std::min(x + width, p.x + p.width), bottom = std::min(y + height, p.y + p.height);
-    if (left >= right || top >= bottom) continue;
-    xcb_copy_area(c, p.pixmap, w, server_->gc, static_cast<std::int16_t>(left - p.x),
-                  static_cast<std::int16_t>(top - p.y), static_cast<std::int16_t>(left),
-                  static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
-                  static_cast<std::uint16_t>(bottom - top));
+  auto copy = [&](std::uint32_t from, const Area& a, int fromX, int fromY) {
+    xcb_copy_area(c, from, w, server_->gc, static_cast<std::int16_t>(fromX), static_cast<std::int16_t>(fromY),
+                  static_cast<std::int16_t>(a.left), static_cast<std::int16_t>(a.top),
+                  static_cast<std::uint16_t>(a.right - a.left), static_cast<std::uint16_t>(a.bottom - a.top));
+  };
+  std::vector<Area> left{area}, next;
+  for (auto p = pictures_.rbegin(); p != pictures_.rend() && !left.empty(); ++p) {
+    next.clear();
+    for (const Area& a : left) {
+      const Area on = intersection(a, p->at);
+      if (isEmpty(on)) {
+        next.push_back(a);
+        continue;
+      }
+      copy(p->pixmap, on, on.left - p->at.left, on.top - p->at.top);
+      subtract(a, p->at, next);
+    }
+    left.swap(next);
   }
+  for (const Area& a : left) copy(kept_, a, a.left, a.top);
   pending_ = true;
 }
 
@@ -203,31 +323,29 @@ std::uint32_t X11Canvas::makePixmap(const std::uint32_t* pixels, int stride, int
 }
 
 int X11Canvas::addPicture(int x, int y, int width, int height, std::uint32_t pixmap) {
-  pictures_.push_back(Picture{x, y, width, height, pixmap});
-  show(x, y, width, height);
+  Picture p;
+  p.at = Area{x, y, x + width, y + height};
+  p.pixmap = pixmap;
+  pictures_.push_back(p);
   return static_cast<int>(pictures_.size()) - 1;
 }
 
 void X11Canvas::movePicture(int picture, int x, int y) {
   assert(picture >= 0 && picture < static_cast<int>(pictures_.size()) && "a picture made by addPicture");
   Picture& p = pictures_[static_cast<std::size_t>(picture)];
-  if (p.x == x && p.y == y) return;
-  const int oldX = p.x, oldY = p.y;
-  p.x = x;
-  p.y = y;
-  // Where it was shows what is under it now; where it is, itself.
-  show(oldX, oldY, p.width, p.height);
-  show(x, y, p.width, p.height);
+  if (p.at.left == x && p.at.top == y) return;
+  p.at = Area{x, y, x + p.at.right - p.at.left, y + p.at.bottom - p.at.top};
+  p.changed = true;
 }
 
 void X11Canvas::changePicture(int picture, int width, int height, std::uint32_t pixmap) {
   assert(picture >= 0 && picture < static_cast<int>(pictures_.size()) && "a picture made by addPicture");
   Picture& p = pictures_[static_cast<std::size_t>(picture)];
-  const int oldWidth = p.width, oldHeight = p.height;
-  p.width = width;
-  p.height = height;
+  if (p.pixmap == pixmap && p.at.right - p.at.left == width && p.at.bottom - p.at.top == height) return;
+  p.at.right = p.at.left + width;
+  p.at.bottom = p.at.top + height;
   p.pixmap = pixmap;
-  show(p.x, p.y, std::max(width, oldWidth), std::max(height, oldHeight));
+  p.changed = true;
 }
 
 std::uint32_t X11Canvas::makeMask(const std::uint8_t* bits, int bytesPerLine, int width, int height) {
@@ -249,18 +367,57 @@ std::uint32_t X11Canvas::makeMask(const std::uint8_t* bits, int bytesPerLine, in
 
 void X11Canvas::fillThroughMask(std::uint32_t mask, int x, int y, int width, int height, std::uint32_t rgb) {
   if (mask == 0 || width <= 0 || height <= 0) return;
+  pointsIntoKept();
   xcb_connection_t* c = server_->connection;
-  const std::uint32_t pixel = (server_->depth == 32 ? 0xff000000u : 0u) | (rgb & 0xffffffu);
-  const std::uint32_t values[] = {pixel, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), mask};
-  xcb_change_gc(c, server_->textGc,
-                XCB_GC_FOREGROUND | XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y | XCB_GC_CLIP_MASK, values);
+  Server& s = *server_;
+  const std::uint32_t pixel = (s.depth == 32 ? 0xff000000u : 0u) | (rgb & 0xffffffu);
+  // The server makes a region of a mask each time it is set: a phrase
+  // printed again in the same place, in another colour, changes only that.
+  if (mask != s.textMask || x != s.textX || y != s.textY) {
+    const std::uint32_t values[] = {pixel, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), mask};
+    xcb_change_gc(c, s.textGc, XCB_GC_FOREGROUND | XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y | XCB_GC_CLIP_MASK,
+                  values);
+    s.textMask = mask;
+    s.textX = x;
+    s.textY = y;
+  } else if (pixel != s.textForeground) {
+    xcb_change_gc(c, s.textGc, XCB_GC_FOREGROUND, &pixel);
+  }
+  s.textForeground = pixel;
   const xcb_rectangle_t r{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
                           static_cast<std::uint16_t>(height)};
-  xcb_poly_fill_rectangle(c, kept_, server_->textGc, 1, &r);
-  show(x, y, width, height);
+  xcb_poly_fill_rectangle(c, kept_, s.textGc, 1, &r);
+  pending_ = true;
+  outOfDate(Area{x, y, x + width, y + height});
 }
 
 void X11Canvas::flush() {
+  if (server_->window == 0) {
+    pointsIntoKept();
+  } else {
+    // Each picture that moved or changed: where it is now, and what it
+    // uncovered where the window last showed it.
+    for (Picture& p : pictures_) {
+      if (!p.changed) continue;
+      outOfDate(p.at);
+      outOfDate(p.shown);
+      p.shown = p.at;
+      p.changed = false;
+    }
+    // The pixels first: the parts shown again after them hold whatever was
+    // drawn over them later.  Into the kept drawing with the same colour
+    // changes, unless some are there already (drawing came after them).
+    if (pointsInKept_ == 0) {
+      if (!points_.empty()) drawPoints(points_, true, true);
+    } else {
+      pointsIntoKept();
+      drawPoints(points_, false, true);
+    }
+    for (const Area& a : outOfDate_) compose(a);
+    outOfDate_.clear();
+    points_.clear();
+    pointsInKept_ = 0;
+  }
   if (!pending_) return;
   xcb_flush(server_->connection);
   pending_ = false;
@@ -276,6 +433,7 @@ X11Canvas::~X11Canvas() = default;
 void X11Canvas::resize(int, int) {}
 void X11Canvas::upload(std::uint32_t, const std::uint32_t*, int, int, int, int, int) {}
 void X11Canvas::put(const std::uint32_t*, int, int, int, int, int) {}
+void X11Canvas::point(int, int, std::uint32_t) {}
 void X11Canvas::show(int, int, int, int) {}
 std::uint32_t X11Canvas::makePixmap(const std::uint32_t*, int, int, int) { return 0; }
 void X11Canvas::setWindow(std::uint32_t) {}
