@@ -21,15 +21,25 @@ struct X11Canvas::Server {
   std::uint8_t depth = 0;
   // Copies and fills: no exposure notices, which nobody here would read.
   xcb_gcontext_t gc = 0;
-  // Fills through a mask; its own, so the copies never meet a clip.
+  // Fills through a mask, as a stipple: the server takes a stipple as it is,
+  // where a clip mask would be made into a region at every change, and the
+  // fill then done box by box.
   xcb_gcontext_t textGc = 0;
   bool masks = false;  // whether the server takes our bit layout for masks
   // What textGc holds now, so that only what changes is sent.
   std::uint32_t textMask = 0, textForeground = 0;
   int textX = 0, textY = 0;
-  // Single pixels, in the colour it holds now.
-  xcb_gcontext_t pointGc = 0;
-  std::uint32_t pointForeground = 0;
+  // Single pixels: a pair of GCs a colour, one for the kept drawing and one
+  // for the window, so that no colour is sent again and no GC is checked
+  // again by the server for another drawable.  The least recently used
+  // pair takes a new colour.
+  struct PointGcs {
+    std::uint32_t pixel = 0;
+    xcb_gcontext_t kept = 0, window = 0;
+    unsigned lastUsed = 0;
+  };
+  std::vector<PointGcs> pointGcs;
+  unsigned pointUses = 0;
   // The largest PutImage the server takes, in bytes.
   std::size_t maxRequest = 0;
   std::vector<std::uint32_t> pixmaps;
@@ -133,9 +143,9 @@ std::unique_ptr<X11Canvas> X11Canvas::open(xcb_connection_t* connection, std::ui
   const std::uint32_t values[] = {0 /* foreground: black */, 0 /* no graphics exposures */};
   xcb_create_gc(connection, server->gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
   server->textGc = xcb_generate_id(connection);
-  xcb_create_gc(connection, server->textGc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
-  server->pointGc = xcb_generate_id(connection);
-  xcb_create_gc(connection, server->pointGc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  const std::uint32_t stippled[] = {0, XCB_FILL_STYLE_STIPPLED, 0};
+  xcb_create_gc(connection, server->textGc, window,
+                XCB_GC_FOREGROUND | XCB_GC_FILL_STYLE | XCB_GC_GRAPHICS_EXPOSURES, stippled);
   const xcb_setup_t* setup = xcb_get_setup(connection);
   bool onePixelABit = false;
   for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem != 0; xcb_format_next(&f)) {
@@ -158,7 +168,10 @@ X11Canvas::~X11Canvas() {
   if (kept_ != 0) xcb_free_pixmap(c, kept_);
   xcb_free_gc(c, server_->gc);
   xcb_free_gc(c, server_->textGc);
-  xcb_free_gc(c, server_->pointGc);
+  for (const auto& g : server_->pointGcs) {
+    xcb_free_gc(c, g.kept);
+    xcb_free_gc(c, g.window);
+  }
   xcb_flush(c);
 }
 
@@ -224,6 +237,37 @@ void X11Canvas::outOfDate(const Area& area) {
   outOfDate_.insert(outOfDate_.end(), pieces.begin(), pieces.end());
 }
 
+namespace {
+
+// The point GCs of `pixel`, made or recoloured when there are none.
+const X11Canvas::Server::PointGcs& pointGcsFor(X11Canvas::Server& s, std::uint32_t pixel) {
+  constexpr std::size_t kColours = 16;
+  ++s.pointUses;
+  auto found = std::find_if(s.pointGcs.begin(), s.pointGcs.end(), [&](const auto& g) { return g.pixel == pixel; });
+  if (found == s.pointGcs.end()) {
+    if (s.pointGcs.size() < kColours) {
+      X11Canvas::Server::PointGcs fresh;
+      const std::uint32_t values[] = {pixel, 0 /* no graphics exposures */};
+      for (xcb_gcontext_t* gc : {&fresh.kept, &fresh.window}) {
+        *gc = xcb_generate_id(s.connection);
+        xcb_create_gc(s.connection, *gc, s.root, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+      }
+      s.pointGcs.push_back(fresh);
+      found = s.pointGcs.end() - 1;
+    } else {
+      found = std::min_element(s.pointGcs.begin(), s.pointGcs.end(),
+                               [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+      xcb_change_gc(s.connection, found->kept, XCB_GC_FOREGROUND, &pixel);
+      xcb_change_gc(s.connection, found->window, XCB_GC_FOREGROUND, &pixel);
+    }
+    found->pixel = pixel;
+  }
+  found->lastUsed = s.pointUses;
+  return *found;
+}
+
+}  // namespace
+
 // Draws `points`, the later of two at the same place on top, into the kept
 // drawing and onto the window (not those under a picture there): a point
 // list a colour and place.
@@ -257,17 +301,13 @@ void X11Canvas::drawPoints(std::vector<Point> points, bool intoKept, bool ontoWi
       if (ontoWindow && !hidden(points[i])) shown.push_back(q);
     }
     if (!intoKept && shown.empty()) continue;
-    if (pixel != server_->pointForeground) {
-      xcb_change_gc(c, server_->pointGc, XCB_GC_FOREGROUND, &pixel);
-      server_->pointForeground = pixel;
-    }
+    const Server::PointGcs& gcs = pointGcsFor(*server_, pixel);
     if (intoKept) {
-      xcb_poly_point(c, XCB_COORD_MODE_ORIGIN, kept_, server_->pointGc, static_cast<std::uint32_t>(all.size()),
-                     all.data());
+      xcb_poly_point(c, XCB_COORD_MODE_ORIGIN, kept_, gcs.kept, static_cast<std::uint32_t>(all.size()), all.data());
     }
     if (!shown.empty()) {
-      xcb_poly_point(c, XCB_COORD_MODE_ORIGIN, server_->window, server_->pointGc,
-                     static_cast<std::uint32_t>(shown.size()), shown.data());
+      xcb_poly_point(c, XCB_COORD_MODE_ORIGIN, server_->window, gcs.window, static_cast<std::uint32_t>(shown.size()),
+                     shown.data());
     }
     pending_ = true;
   }
@@ -371,11 +411,12 @@ void X11Canvas::fillThroughMask(std::uint32_t mask, int x, int y, int width, int
   xcb_connection_t* c = server_->connection;
   Server& s = *server_;
   const std::uint32_t pixel = (s.depth == 32 ? 0xff000000u : 0u) | (rgb & 0xffffffu);
-  // The server makes a region of a mask each time it is set: a phrase
-  // printed again in the same place, in another colour, changes only that.
+  // A phrase printed again in the same place, in another colour, changes
+  // only that.
   if (mask != s.textMask || x != s.textX || y != s.textY) {
-    const std::uint32_t values[] = {pixel, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), mask};
-    xcb_change_gc(c, s.textGc, XCB_GC_FOREGROUND | XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y | XCB_GC_CLIP_MASK,
+    const std::uint32_t values[] = {pixel, mask, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    xcb_change_gc(c, s.textGc,
+                  XCB_GC_FOREGROUND | XCB_GC_STIPPLE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y,
                   values);
     s.textMask = mask;
     s.textX = x;
