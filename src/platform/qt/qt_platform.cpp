@@ -546,12 +546,20 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   // Paced: sleep in the event loop until the frame is due, waking for any
   // event that comes meanwhile.
   while (waitUntil > 0.0) {
-    const double left = waitUntil - Now();
+    const double t = Now();
+    const double left = waitUntil - t;
     if (left <= 0.0) break;
+    // With nothing pending, a plain sleep that any wake-up of the event loop
+    // ends (event_gate.h); the event loop's own wait costs more.
+    if (const double quiet = d_->gate.quietFor(t, left); quiet > 0.0) {
+      d_->gate.sleepQuietly(quiet);
+      d_->gate.sleptUntil(Now());
+      continue;
+    }
     // Whole milliseconds, rounded up: one wake-up a frame rather than two.
     // The frames keep their own schedule, so the fraction is not lost.
     d_->pacer.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
-    d_->gate.passed(Now());
+    d_->gate.passStarts(Now());
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // That pass ran until now: the next frame's yields need no pass of their own yet.
     d_->gate.passed(Now());

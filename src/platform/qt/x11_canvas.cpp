@@ -225,9 +225,11 @@ void X11Canvas::show(int x, int y, int width, int height) { outOfDate(Area{x, y,
 // Notes a part of the window to show again, as pieces that overlap none of
 // those already noted.
 void X11Canvas::outOfDate(const Area& area) {
-  std::vector<Area> pieces{intersection(area, Area{0, 0, width_, height_})};
-  if (isEmpty(pieces.front())) return;
-  std::vector<Area> rest;
+  const Area inside = intersection(area, Area{0, 0, width_, height_});
+  if (isEmpty(inside)) return;
+  std::vector<Area>& pieces = scratch_[0];
+  std::vector<Area>& rest = scratch_[1];
+  pieces.assign(1, inside);
   for (const Area& noted : outOfDate_) {
     rest.clear();
     for (const Area& piece : pieces) subtract(piece, noted, rest);
@@ -332,7 +334,9 @@ void X11Canvas::compose(const Area& area) {
                   static_cast<std::int16_t>(a.left), static_cast<std::int16_t>(a.top),
                   static_cast<std::uint16_t>(a.right - a.left), static_cast<std::uint16_t>(a.bottom - a.top));
   };
-  std::vector<Area> left{area}, next;
+  std::vector<Area>& left = scratch_[0];
+  std::vector<Area>& next = scratch_[1];
+  left.assign(1, area);
   for (auto p = pictures_.rbegin(); p != pictures_.rend() && !left.empty(); ++p) {
     next.clear();
     for (const Area& a : left) {

@@ -110,6 +110,8 @@ class X11Canvas {
   // of them are already in the kept drawing.
   std::vector<Point> points_;
   std::size_t pointsInKept_ = 0;
+  // Working lists of the area arithmetic, kept to spare allocations each frame.
+  std::vector<Area> scratch_[2];
 };
 
 }  // namespace gribolin
