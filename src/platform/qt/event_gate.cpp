@@ -113,7 +113,7 @@ bool EventGate::sleepQuietly(double seconds) {
     const ssize_t read = ::read(sleepEnder, &count, sizeof count);
     (void)read;
   }
-  return woken || wokenUp.load(std::memory_order_acquire);
+  return woken;
 }
 
 }  // namespace gribolin

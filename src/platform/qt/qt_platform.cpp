@@ -660,6 +660,8 @@ void QtPlatform::State::openCanvas(FormWidget* w) {
     return;
   }
   w->canvas = canvas.get();
+  // A new canvas starts with no paced frame behind it.
+  frameFlush = FrameFlush();
   for (HolderWidget* h : holders) {
     if (h == nullptr) continue;
     h->canvas = canvas.get();
