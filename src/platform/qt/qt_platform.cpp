@@ -135,6 +135,12 @@ class HolderWidget final : public QWidget {
   // stays for the focus, the keys and the pointer, and paints nothing.
   X11Canvas* canvas = nullptr;
   int onCanvas = -1;  // the canvas's number for the picture
+  // Where the widget is to go: with the canvas it follows its picture only
+  // before the event loop runs, where it routes the pointer (moveWidget).
+  QPoint target;
+  void moveWidget() {
+    if (pos() != target) move(target);
+  }
   QPaintEngine* paintEngine() const override { return canvas != nullptr ? nullptr : QWidget::paintEngine(); }
 
  protected:
@@ -178,6 +184,9 @@ class FormWidget final : public QWidget {
     int lineHeight = 0;  // of the font, kept: measuring it again costs more than the print
   };
   QHash<QString, LaidOut> laidOut;
+  // The line printed last, and where it is in laidOut (which only grows).
+  std::string lastLine;
+  QHash<QString, LaidOut>::iterator lastLaidOut = laidOut.end();
   // On X11 the server keeps the drawing and shows it; Qt paints nothing.
   X11Canvas* canvas = nullptr;
   QPaintEngine* paintEngine() const override { return canvas != nullptr ? nullptr : QWidget::paintEngine(); }
@@ -415,6 +424,12 @@ struct QtPlatform::State {
     }
   }
 
+  // Before the event loop runs: the holder widgets where their pictures are.
+  void moveHolderWidgets() {
+    for (HolderWidget* h : holders) {
+      if (h != nullptr && h->canvas != nullptr) h->moveWidget();
+    }
+  }
   void buildSaverWindow(FormWidget* w, const FormDesign& d);
   void buildDialog(FormWidget* w, const FormDesign& d);
   void setScreenSaverInhibited(bool on);
@@ -536,13 +551,18 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   const double now = Now();
   bool drawn = false;
   for (auto& [obj, w] : d_->forms) drawn = w->sendDirty() || drawn;
+  // Outside a paced loop the holder widgets are where their pictures are
+  // after every yield, for input that comes from elsewhere.
+  const bool flushNow = d_->canvas && d_->frameFlush.dueAt(now, waitUntil);
+  if (flushNow && waitUntil <= 0.0) d_->moveHolderWidgets();
   if (drawn || d_->gate.mayHaveWork(now)) {
+    d_->moveHolderWidgets();
     d_->gate.passed(now);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   // What the server is to draw goes out together at the end of the frame,
   // before the wait (frame_flush.h).
-  if (d_->canvas && d_->frameFlush.dueAt(now, waitUntil)) d_->canvas->flush();
+  if (flushNow) d_->canvas->flush();
   // Paced: sleep in the event loop until the frame is due, waking for any
   // event that comes meanwhile.
   while (waitUntil > 0.0) {
@@ -559,6 +579,7 @@ void QtPlatform::YieldToEvents(double waitUntil) {
     // Whole milliseconds, rounded up: one wake-up a frame rather than two.
     // The frames keep their own schedule, so the fraction is not lost.
     d_->pacer.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
+    d_->moveHolderWidgets();
     d_->gate.passStarts(Now());
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     // That pass ran until now: the next frame's yields need no pass of their own yet.
@@ -636,6 +657,7 @@ void QtPlatform::State::buildSaverWindow(FormWidget* w, const FormDesign& d) {
       h->left = c.left;
       h->top = c.top;
       h->setGeometry(toPixels(c.left, tpp), toPixels(c.top, tpp), p.width(), p.height());
+      h->target = h->pos();
       h->setPicture(p);
       h->store = c.picture;
     }
@@ -818,8 +840,12 @@ void QtPlatform::Move(Obj obj, float left, float top) {
     h->left = left;
     h->top = top;
     const QPoint to(toPixels(left, tpp), toPixels(top, tpp));
-    h->move(to);
-    if (h->canvas != nullptr) h->canvas->movePicture(h->onCanvas, to.x(), to.y());
+    h->target = to;
+    if (h->canvas != nullptr) {
+      h->canvas->movePicture(h->onCanvas, to.x(), to.y());
+    } else {
+      h->move(to);
+    }
   } else if (FormWidget* w = d_->form(obj)) {
     w->left = left;
     w->top = top;
@@ -886,8 +912,12 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
   const float tpp = twipsPerPixel();
   const int x = toPixels(w->currentX, tpp);
   const int y = toPixels(w->currentY, tpp);
-  const QString line = QString::fromLatin1(text.data(), static_cast<int>(text.size()));
-  auto found = w->laidOut.find(line);
+  // The saver prints one line again and again: found again without making
+  // a QString of it and hashing it.
+  auto found = w->lastLine == text ? w->lastLaidOut : w->laidOut.end();
+  const QString line =
+      found != w->laidOut.end() ? QString() : QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+  if (found == w->laidOut.end()) found = w->laidOut.find(line);
   if (found == w->laidOut.end()) {
     const QFontMetrics metrics(w->font);
     FormWidget::LaidOut l{QStaticText(line), QRect()};
@@ -899,6 +929,8 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
     l.lineHeight = metrics.height();
     found = w->laidOut.insert(line, l);
   }
+  w->lastLine = text;
+  w->lastLaidOut = found;
   if (w->canvas != nullptr && !found->maskTried) {
     found->mask = maskOf(*w->canvas, found->text, found->bounds, w->font);
     found->maskTried = true;

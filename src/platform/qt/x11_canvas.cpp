@@ -64,7 +64,8 @@ using Area = X11Canvas::Area;
 bool isEmpty(const Area& a) { return a.left >= a.right || a.top >= a.bottom; }
 
 Area intersection(const Area& a, const Area& b) {
-  return Area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return Area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
 }
 
 // Appends the parts of `a` outside `b`: up to four, above, below, left and right.
