@@ -500,9 +500,9 @@ TEST(QtYield, AQuietSleepEndsAtAWakeUpOfTheEventLoopFromAnotherThreadOrASignal) 
   ASSERT_TRUE(gate.arm());
   gate.mayHaveWork(0.0);  // takes the wake-ups of arming itself
   gate.passed(10.0);
-  EXPECT_NEAR(gate.quietFor(10.01, 1.0), 0.04, 1e-9) << "until a full pass is due";
+  EXPECT_NEAR(gate.quietFor(10.01, 1.0), EventGate::kLongestQuiet - 0.01, 1e-9) << "until a full pass is due";
   EXPECT_NEAR(gate.quietFor(10.01, 0.01), 0.01, 1e-9) << "or until the frame is due";
-  EXPECT_EQ(gate.quietFor(10.06, 1.0), 0.0);
+  EXPECT_EQ(gate.quietFor(10.0 + EventGate::kLongestQuiet, 1.0), 0.0);
   gate.timerStarted(10.0, 0.02);
   EXPECT_NEAR(gate.quietFor(10.01, 1.0), 0.009, 1e-9) << "until the timer is due";
   // Ten seconds asked for: a wake-up must end the sleep long before.

@@ -25,7 +25,7 @@ class EventGate {
   // Longest time without a full pass, for timers of the toolkit's own.
   static constexpr double kLongestClosed = 0.002;
   // The same while the loop sleeps between frames.
-  static constexpr double kLongestQuiet = 0.05;
+  static constexpr double kLongestQuiet = 0.1;
 
   // Checks that posting an event is seen; returns whether the gate works.
   bool arm();
