@@ -34,6 +34,8 @@ void QtSurface::print(const Phrase& phrase, QPoint at, QRgb colour) {
 
 void QtSurface::placePicture(HolderWidget& holder, const QPixmap& picture) { holder.setPicture(picture); }
 
+void QtSurface::moveHolder(HolderWidget& holder, QPoint to) { holder.move(to); }
+
 void QtSurface::changePicture(HolderWidget& holder, const QPixmap& picture) { holder.setPicture(picture); }
 
 void QtSurface::paint(const QRegion& region) {

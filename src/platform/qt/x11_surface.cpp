@@ -39,6 +39,7 @@ void X11Surface::attach() {
     // canvas shows both itself.
     p.holder->setAttribute(Qt::WA_DontShowOnScreen);
     const QRect g = p.holder->geometry();
+    p.at = g.topLeft();
     p.onCanvas = canvas_->addPicture(g.x(), g.y(), g.width(), g.height(), pixmapOf(p.picture));
   }
   canvas_->show(0, 0, size_.width(), size_.height());
@@ -61,7 +62,6 @@ bool X11Surface::openCanvas() {
     return false;
   }
   size_ = window_.size();
-  row_.assign(static_cast<std::size_t>(size_.width()), 0);
   return true;
 }
 
@@ -74,16 +74,12 @@ void X11Surface::resize(QSize size) {
   }
   canvas_->resize(size.width(), size.height());
   size_ = size;
-  row_.resize(static_cast<std::size_t>(size.width()));
 }
 
 bool X11Surface::setPixel(QPoint at, QRgb colour) {
   if (painted_) return painted().setPixel(at, colour);
   if (!QRect(QPoint(0, 0), size_).contains(at)) return false;
-  // The canvas reads a pixel at its place in a row.
-  row_[static_cast<std::size_t>(at.x())] = colour;
-  canvas_->put(row_.data(), 0, at.x(), at.y(), 1, 1);
-  dirty_ += QRect(at, QSize(1, 1));
+  canvas_->point(at.x(), at.y(), colour);
   return true;
 }
 
@@ -142,14 +138,23 @@ X11Surface::Placed& X11Surface::placedOf(const HolderWidget& holder) {
 void X11Surface::placePicture(HolderWidget& holder, const QPixmap& picture) {
   // Holders are placed while the window is made, before it is shown.
   assert(painted_ && "pictures are placed before the window shows");
-  placed_.push_back(Placed{&holder, picture});
+  placed_.push_back(Placed{&holder, picture, -1, holder.pos()});
   painted_->placePicture(holder, picture);
 }
 
-void X11Surface::movePicture(HolderWidget& holder) {
-  if (painted_) return painted_->movePicture(holder);
+void X11Surface::moveHolder(HolderWidget& holder, QPoint to) {
+  if (painted_) return painted_->moveHolder(holder, to);
   followWindow();
-  canvas_->movePicture(placedOf(holder).onCanvas, holder.x(), holder.y());
+  Placed& p = placedOf(holder);
+  p.at = to;
+  canvas_->movePicture(p.onCanvas, to.x(), to.y());
+}
+
+void X11Surface::placeHolders() {
+  if (painted_) return;
+  for (Placed& p : placed_) {
+    if (p.holder->pos() != p.at) p.holder->move(p.at);
+  }
 }
 
 void X11Surface::changePicture(HolderWidget& holder, const QPixmap& picture) {
@@ -166,23 +171,24 @@ void X11Surface::paint(const QRegion& region) {
   for (const QRect& r : region) canvas_->show(r.x(), r.y(), r.width(), r.height());
 }
 
+// The canvas keeps what is out of date until the frame's end: nothing to
+// hand on at each yield.
 bool X11Surface::present() {
   if (painted_) return painted_->present();
-  followWindow();
-  for (const QRect& r : dirty_) canvas_->show(r.x(), r.y(), r.width(), r.height());
-  dirty_ = QRegion();
   return false;
 }
 
 void X11Surface::refresh() {
   if (painted_) return painted_->refresh();
-  present();
+  followWindow();
   canvas_->show(0, 0, size_.width(), size_.height());
   canvas_->flush();
 }
 
 void X11Surface::flush() {
-  if (canvas_) canvas_->flush();
+  if (!canvas_) return;
+  followWindow();
+  canvas_->flush();
 }
 
 // Qt makes the X window again when the window's flags change, and its X11
