@@ -580,6 +580,37 @@ TEST(QtSaverWindow, OfTwoPixelsDrawnAtOnePlaceInAFrameTheLaterShows) {
   EXPECT_EQ(onScreen(form), expected) << "the black phrase wiped its glyphs and nothing else";
 }
 
+// The phrase printed last is kept at hand: a different one must still be
+// laid out as itself, and the first one found again as it was.
+TEST(QtSaverWindow, PhrasesPrintedInTurnEachShowTheirOwnGlyphs) {
+  Saver saver;
+  QWidget* form = widget(Obj::Form1);
+  Platform& p = platform();
+  holdersToTheBottomRow();
+  const ScreenSize s = p.ScreenMetrics();
+  const char* lines[] = {"Ciao", "Arrivederci a tutti", "Ciao", "Ciao"};
+  for (int n = 0; n < 4; ++n) {
+    p.SetCurrentX(Obj::Form1, 100.0f * s.twipsPerPixelX);
+    p.SetCurrentY(Obj::Form1, static_cast<float>(100 + 60 * n) * s.twipsPerPixelY);
+    p.SetForeColor(Obj::Form1, PaletteColour(15));
+    p.PrintLine(Obj::Form1, lines[n]);
+  }
+  p.YieldToEvents(0.0);
+  const QImage screen = onScreen(form);
+  auto line = [&](int n) { return screen.copy(QRect(90, 95 + 60 * n, 400, 40)); };
+  auto white = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    }
+    return count;
+  };
+  ASSERT_GT(white(line(0)), 20) << "the phrase shows";
+  EXPECT_GT(white(line(1)), white(line(0)) + 20) << "the longer phrase, not the one printed before it";
+  EXPECT_EQ(line(2), line(0)) << "the first phrase again, after another";
+  EXPECT_EQ(line(3), line(0)) << "the same phrase twice running";
+}
+
 TEST(QtSaverWindow, AWindowThatCoveredItLeavesNothingBehind) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);
