@@ -113,7 +113,6 @@ std::uint32_t X11Surface::maskOf(const Phrase& phrase) {
 
 void X11Surface::print(const Phrase& phrase, QPoint at, QRgb colour) {
   if (painted_) return painted().print(phrase, at, colour);
-  followWindow();
   const QRect r = phrase.bounds.translated(at);
   // The server prints it: a few dozen bytes instead of the line's pixels.
   canvas_->fillThroughMask(maskOf(phrase), r.x(), r.y(), r.width(), r.height(), colour);
@@ -144,7 +143,6 @@ void X11Surface::placePicture(HolderWidget& holder, const QPixmap& picture) {
 
 void X11Surface::moveHolder(HolderWidget& holder, QPoint to) {
   if (painted_) return painted_->moveHolder(holder, to);
-  followWindow();
   Placed& p = placedOf(holder);
   p.at = to;
   canvas_->movePicture(p.onCanvas, to.x(), to.y());
@@ -161,13 +159,11 @@ void X11Surface::changePicture(HolderWidget& holder, const QPixmap& picture) {
   Placed& p = placedOf(holder);
   p.picture = picture;
   if (painted_) return painted_->changePicture(holder, picture);
-  followWindow();
   canvas_->changePicture(p.onCanvas, picture.width(), picture.height(), pixmapOf(picture));
 }
 
 void X11Surface::paint(const QRegion& region) {
   if (painted_) return painted_->paint(region);
-  followWindow();
   for (const QRect& r : region) canvas_->show(r.x(), r.y(), r.width(), r.height());
 }
 
@@ -180,9 +176,8 @@ bool X11Surface::present() {
 
 void X11Surface::refresh() {
   if (painted_) return painted_->refresh();
-  followWindow();
   canvas_->show(0, 0, size_.width(), size_.height());
-  canvas_->flush();
+  flush();
 }
 
 void X11Surface::flush() {
@@ -192,9 +187,9 @@ void X11Surface::flush() {
 }
 
 // Qt makes the X window again when the window's flags change, and its X11
-// platform may do so by itself without telling the widget: before anything
-// is shown the canvas is pointed at the window there is now (none while Qt
-// has no window for it).
+// platform may do so by itself without telling the widget: the canvas
+// touches the window only when it flushes, and is pointed first at the
+// window there is now (none while Qt has no window for it).
 void X11Surface::followWindow() {
   const QWindow* handle = window_.windowHandle();
   const auto id = handle != nullptr && handle->handle() != nullptr ? static_cast<std::uint32_t>(handle->winId()) : 0u;
