@@ -1,12 +1,14 @@
-// When the drawing held by the X11 canvas goes out to the server.
+// When a yield ends a frame, so that what the frame drew goes to the display
+// (DrawingSurface::flush).
 //
 // In the paced loop each frame makes some seventy yields and one last one,
 // the yield that waits for the next frame (a `waitUntil` in the future).
-// Sending the drawing at every yield costs a write to the socket and a
-// wake-up of the server each time; sent at the frame's last yield it is one
-// of each, and the frame still shows before the wait.  A loop that never
-// waits (unpaced, or a test driving yields by hand) has no frame end to
-// know of, so there every yield sends what was drawn before it.
+// Where the X server keeps the drawing, sending it at every yield costs a
+// write to the socket and a wake-up of the server each time; sent at the
+// frame's last yield it is one of each, and the frame still shows before
+// the wait.  A loop that never waits (unpaced, or a test driving yields by
+// hand) has no frame end to know of, so there every yield sends what was
+// drawn before it.
 #pragma once
 
 namespace gribolin {
