@@ -322,6 +322,9 @@ TEST(QtSaverWindow, TabAndShiftTabEndItWhereverTheFocusIs) {
   for (const Case& c : cases) {
     Saver saver;
     QWidget* target = widget(c.focused);
+    // A widget takes the focus only in the active window, and on X11 the
+    // window becomes active when the server says so, some time after it shows.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(Obj::Form1))) << c.what;
     target->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(target->hasFocus()) << c.what << ": it can take the focus";
