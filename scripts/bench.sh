@@ -11,13 +11,11 @@ cmake --build --preset linux >/dev/null
 bin=build/linux
 runs=${BENCH_RUNS:-3}
 scratch=$(mktemp -d)
-display=""
-for n in $(seq 161 199); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+source tests/program/xvfb.sh
+xvfb_start 1920x1080x24
+display=$xvfb_display
+trap 'xvfb_stop; rm -rf "$scratch"' EXIT
 export XDG_RUNTIME_DIR=$scratch
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 median() { sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 # gbench NAME ARGS...: the median real time of one benchmark, in ns.

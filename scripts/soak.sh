@@ -8,13 +8,10 @@ cd "$(dirname "$0")/.."
 program=${1:-build/linux/gribolin}
 frames=${2:-2000000}
 scratch=$(mktemp -d)
-display=""
-for n in $(seq 120 160); do [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }; done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb ${saver:-} 2>/dev/null; rm -rf "$scratch"' EXIT
-export DISPLAY=$display XDG_RUNTIME_DIR=$scratch
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+source tests/program/xvfb.sh
+xvfb_start 1920x1080x24
+trap 'kill ${saver:-} 2>/dev/null; xvfb_stop; rm -rf "$scratch"' EXIT
+export DISPLAY=$xvfb_display XDG_RUNTIME_DIR=$scratch
 
 rss() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
 

@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build
   g++-mingw-w64-i686-posix googletest
   wine wine32
-  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick procps
 )
 bash scripts/install-packages.sh "${packages[@]}"
 

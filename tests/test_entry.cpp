@@ -59,6 +59,8 @@ struct Start {
   std::map<std::string, std::string> variables;
   std::string text;
   bool hostTextsCount = true;
+  // The backend cannot start (no display, say): makePlatform gives null.
+  bool backendFails = false;
 
   int status = -1;
   std::vector<std::string> told;
@@ -75,6 +77,7 @@ struct Start {
     entry.hostTextsCount = hostTextsCount;
     entry.makePlatform = [this](const RunOptions& options) -> std::unique_ptr<Platform> {
       built = options;
+      if (backendFails) return nullptr;
       return std::make_unique<FakePlatform>();
     };
     entry.tellUser = [this](const std::string& message) { told.push_back(message); };
@@ -161,6 +164,21 @@ TEST(Entry, TheTraceFileIsEmptiedThenWritten) {
   dialog.text = "/c";
   EXPECT_EQ(dialog.go().status, 0);
   EXPECT_EQ(contents(trace).rfind("show Form2\n", 0), 0u) << contents(trace);
+}
+
+TEST(Entry, ABackendThatCannotStartEndsWithStatusTwoAndAnEmptyTrace) {
+  Scratch scratch;
+  const std::string trace = scratch.file("trace");
+  for (const char* text : {"/s", "/c"}) {
+    Start start;
+    start.variables = {{"GRIBOLIN_TRACE", trace}};
+    start.text = text;
+    start.backendFails = true;
+    EXPECT_EQ(start.go().status, 2) << text;
+    EXPECT_TRUE(start.built.has_value()) << text;
+    EXPECT_TRUE(start.told.empty()) << text << ": the backend said why itself";
+    EXPECT_EQ(contents(trace), "") << text;
+  }
 }
 
 TEST(Entry, BenchmarkSwitchesReachTheBackend) {

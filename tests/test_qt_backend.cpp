@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QtMath>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -41,8 +42,42 @@ QtPlatform& platform() {
 
 QWidget* widget(Obj o) { return static_cast<QWidget*>(platform().widgetOf(o)); }
 
-// What the window shows on the screen, as the screen has it.
+// What the window shows on the screen, as the screen has it: in the
+// display's own pixels, which at a device pixel ratio above 1 are smaller
+// than the logical ones the tests place things in.
 QImage onScreen(QWidget* form) { return form->screen()->grabWindow(form->winId()).toImage(); }
+
+qreal ratio() { return QGuiApplication::primaryScreen()->devicePixelRatio(); }
+
+// The colour shown at a logical pixel (its top-left device pixel).
+QColor colourAt(const QImage& screen, QPoint logical) {
+  return screen.pixelColor(QPoint(qFloor(logical.x() * ratio()), qFloor(logical.y() * ratio())));
+}
+
+// What shows in a logical rectangle.
+QImage part(const QImage& screen, const QRect& logical) {
+  const qreal r = ratio();
+  return screen.copy(QRect(qRound(logical.x() * r), qRound(logical.y() * r), qRound(logical.width() * r),
+                           qRound(logical.height() * r)));
+}
+
+// The device pixels of a logical one.
+QRect devicePixels(QPoint logical) {
+  const qreal r = ratio();
+  return QRect(QPoint(qRound(logical.x() * r), qRound(logical.y() * r)),
+               QPoint(qRound((logical.x() + 1) * r) - 1, qRound((logical.y() + 1) * r) - 1));
+}
+
+// Whether every device pixel of a logical one shows `colour`.
+bool allOf(const QImage& screen, QPoint logical, QColor colour) {
+  const QRect d = devicePixels(logical);
+  for (int y = d.top(); y <= d.bottom(); ++y) {
+    for (int x = d.left(); x <= d.right(); ++x) {
+      if (screen.pixelColor(x, y) != colour) return false;
+    }
+  }
+  return true;
+}
 
 int toPixelsForTest(float twips) {
   return static_cast<int>(std::nearbyint(twips / platform().ScreenMetrics().twipsPerPixelX));
@@ -111,7 +146,7 @@ TEST(QtSaverWindow, FramelessFullScreenOnTopWithBlankCursorBeforeTheFirstFrame) 
   EXPECT_FALSE(form->windowIcon().isNull()) << "the program's icon";
   EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::black));
   platform().YieldToEvents(0.0);
-  EXPECT_EQ(onScreen(form).pixelColor(2, 2), QColor(Qt::black)) << "black where nothing is drawn";
+  EXPECT_EQ(colourAt(onScreen(form), QPoint(2, 2)), QColor(Qt::black)) << "black where nothing is drawn";
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
   // Six holders on it, each the size of its group's pictures.
@@ -251,12 +286,13 @@ TEST(QtSaverWindow, WhatWasDrawnBeforeItShowedIsOnTheScreen) {
   QApplication::processEvents();
   platform().YieldToEvents(0.0);
   const QImage screen = onScreen(form);
-  EXPECT_EQ(screen.pixelColor(40, 50), QColor(0xFF, 0xFF, 0x55)) << "the pixel";
+  EXPECT_EQ(colourAt(screen, QPoint(40, 50)), QColor(0xFF, 0xFF, 0x55)) << "the pixel";
   // The phrase: some pixels of its colour where it was printed (600, 1500 twips).
   const QPoint at(toPixelsForTest(600.0f), toPixelsForTest(1500.0f));
   int lit = 0;
   for (int y = at.y(); y < at.y() + 20; ++y) {
-    for (int x = at.x(); x < at.x() + 80; ++x) lit += screen.pixelColor(x, y) == QColor(0xFF, 0x55, 0x55) ? 1 : 0;
+    for (int x = at.x(); x < at.x() + 80; ++x)
+      lit += colourAt(screen, QPoint(x, y)) == QColor(0xFF, 0x55, 0x55) ? 1 : 0;
   }
   EXPECT_GT(lit, 10) << "the phrase";
   platform().Unload(Obj::Form1);
@@ -375,33 +411,33 @@ TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
   moveTo(Obj::foto1, c);
   p.YieldToEvents(0.0);
   const QRect zero(a, widget(Obj::foto0)->size()), one(c, widget(Obj::foto1)->size());
-  const QImage picture0 = onScreen(form).copy(zero), picture1 = onScreen(form).copy(one);
+  const QImage picture0 = part(onScreen(form), zero), picture1 = part(onScreen(form), one);
   ASSERT_NE(picture0, QImage(picture0.size(), picture0.format())) << "a picture shows";
   // A pixel under the holder stays hidden until the holder moves off it.
   const QPoint under = a + QPoint(10, 10);
   p.SetPixelV(p.hDC(Obj::Form1), under.x(), under.y(), PaletteColour(14));
   p.YieldToEvents(0.0);
-  EXPECT_EQ(onScreen(form).copy(zero), picture0) << "the holder is above the drawing";
+  EXPECT_EQ(part(onScreen(form), zero), picture0) << "the holder is above the drawing";
   moveTo(Obj::foto0, b);
   p.YieldToEvents(0.0);
   QImage screen = onScreen(form);
-  EXPECT_EQ(screen.copy(QRect(b, zero.size())), picture0) << "the picture at its new place";
-  EXPECT_EQ(screen.pixelColor(under), QColor(0xFF, 0xFF, 0x55)) << "the drawing it uncovered";
-  EXPECT_EQ(screen.pixelColor(a + QPoint(30, 30)), QColor(Qt::black));
+  EXPECT_EQ(part(screen, QRect(b, zero.size())), picture0) << "the picture at its new place";
+  EXPECT_EQ(colourAt(screen, under), QColor(0xFF, 0xFF, 0x55)) << "the drawing it uncovered";
+  EXPECT_EQ(colourAt(screen, a + QPoint(30, 30)), QColor(Qt::black));
   // foto1 partly over foto0: the later holder is the upper one.
   const QPoint overlap = b + QPoint(20, 30);
   moveTo(Obj::foto1, overlap);
   p.YieldToEvents(0.0);
   screen = onScreen(form);
-  EXPECT_EQ(screen.copy(QRect(overlap, one.size())), picture1);
-  EXPECT_EQ(screen.copy(QRect(b, QSize(20, 30))), picture0.copy(0, 0, 20, 30)) << "foto0 where foto1 is not";
+  EXPECT_EQ(part(screen, QRect(overlap, one.size())), picture1);
+  EXPECT_EQ(part(screen, QRect(b, QSize(20, 30))), part(picture0, QRect(0, 0, 20, 30))) << "foto0 where foto1 is not";
   moveTo(Obj::foto1, c);
   p.YieldToEvents(0.0);
-  EXPECT_EQ(onScreen(form).copy(QRect(b, zero.size())), picture0) << "foto0 whole again";
+  EXPECT_EQ(part(onScreen(form), QRect(b, zero.size())), picture0) << "foto0 whole again";
   // A new picture in a holder shows at once.
   p.SetPicture(Obj::foto0, 3);
   p.YieldToEvents(0.0);
-  EXPECT_NE(onScreen(form).copy(QRect(b, zero.size())), picture0);
+  EXPECT_NE(part(onScreen(form), QRect(b, zero.size())), picture0);
 }
 
 // The end of a paced frame: a yield that waits until a moment just ahead.
@@ -455,8 +491,8 @@ TEST(QtSaverWindow, AHolderMovedAPixelOrTwoLeavesNothingBehindInEitherDirection)
     moveTo(Obj::foto0, start);
     p.YieldToEvents(0.0);
     const QSize size = widget(Obj::foto0)->size();
-    const QImage picture = onScreen(form).copy(QRect(start, size));
-    ASSERT_NE(picture, drawing.copy(QRect(start, size))) << "the picture shows";
+    const QImage picture = part(onScreen(form), QRect(start, size));
+    ASSERT_NE(picture, part(drawing, QRect(start, size))) << "the picture shows";
     if (step.paced) endFrame();
     for (const QPoint& d : step.moves) {
       moveTo(Obj::foto0, start + d);
@@ -470,6 +506,7 @@ TEST(QtSaverWindow, AHolderMovedAPixelOrTwoLeavesNothingBehindInEitherDirection)
     QImage expected = drawing;
     {
       QPainter painter(&expected);
+      // Both images know their device pixel ratio: the painter works in logical pixels.
       painter.drawImage(start + step.moves.back(), picture);
     }
     EXPECT_EQ(onScreen(form), expected) << "the picture at its last place, the drawing everywhere else";
@@ -510,7 +547,7 @@ TEST(QtSaverWindow, APhrasePrintedAgainInAnotherColourChangesExactlyItsGlyphs) {
   }
   ASSERT_GT(count, 100) << "the phrase shows";
   const QRect holder(at + QPoint(150, -40), widget(Obj::foto2)->size());
-  EXPECT_EQ(red.copy(holder), before.copy(holder)) << "the holder above the phrase";
+  EXPECT_EQ(part(red, holder), part(before, holder)) << "the holder above the phrase";
   // Twice in one paced frame, as the saver does at a tick: the later shows.
   endFrame();
   print(9);
@@ -543,8 +580,8 @@ TEST(QtSaverWindow, OfTwoPixelsDrawnAtOnePlaceInAFrameTheLaterShows) {
   p.SetPixelV(p.hDC(Obj::Form1), b.x(), b.y(), PaletteColour(0));
   endFrame();
   const QImage screen = onScreen(form);
-  EXPECT_EQ(screen.pixelColor(a), QColor(0xAA, 0xAA, 0xAA));
-  EXPECT_EQ(screen.pixelColor(b), QColor(Qt::black));
+  EXPECT_EQ(colourAt(screen, a), QColor(0xAA, 0xAA, 0xAA));
+  EXPECT_EQ(colourAt(screen, b), QColor(Qt::black));
   // With a phrase in the same frame, what is drawn later is on top.
   const ScreenSize s = p.ScreenMetrics();
   auto print = [&](int colour) {
@@ -560,8 +597,8 @@ TEST(QtSaverWindow, OfTwoPixelsDrawnAtOnePlaceInAFrameTheLaterShows) {
   QPoint glyph(-1, -1), gap(-1, -1);
   for (int y = 400; y < 420; ++y) {
     for (int x = 100; x < 130; ++x) {
-      if (white.pixelColor(x, y) == QColor(Qt::white)) glyph = QPoint(x, y);
-      if (white.pixelColor(x, y) == QColor(Qt::black) && x > 101) gap = QPoint(x, y);
+      if (allOf(white, QPoint(x, y), Qt::white)) glyph = QPoint(x, y);
+      if (allOf(white, QPoint(x, y), Qt::black) && x > 101) gap = QPoint(x, y);
     }
   }
   ASSERT_NE(glyph, QPoint(-1, -1)) << "the phrase shows";
@@ -571,15 +608,18 @@ TEST(QtSaverWindow, OfTwoPixelsDrawnAtOnePlaceInAFrameTheLaterShows) {
   p.SetPixelV(p.hDC(Obj::Form1), gap.x(), gap.y(), PaletteColour(14));
   print(15);
   endFrame();
-  EXPECT_EQ(onScreen(form).pixelColor(glyph), QColor(Qt::white)) << "the phrase over the pixel before it";
-  EXPECT_EQ(onScreen(form).pixelColor(gap), yellow) << "beside a glyph the pixel stays";
+  EXPECT_EQ(colourAt(onScreen(form), glyph), QColor(Qt::white)) << "the phrase over the pixel before it";
+  EXPECT_EQ(colourAt(onScreen(form), gap), yellow) << "beside a glyph the pixel stays";
   print(0);
   p.SetPixelV(p.hDC(Obj::Form1), glyph.x(), glyph.y(), PaletteColour(14));
   endFrame();
-  EXPECT_EQ(onScreen(form).pixelColor(glyph), yellow) << "the pixel over the phrase before it";
+  EXPECT_EQ(colourAt(onScreen(form), glyph), yellow) << "the pixel over the phrase before it";
   QImage expected = empty;
-  expected.setPixelColor(glyph, yellow);
-  expected.setPixelColor(gap, yellow);
+  {
+    QPainter painter(&expected);
+    // The image knows its device pixel ratio: the painter works in logical pixels.
+    for (QPoint at : {glyph, gap}) painter.fillRect(QRect(at, QSize(1, 1)), yellow);
+  }
   EXPECT_EQ(onScreen(form), expected) << "the black phrase wiped its glyphs and nothing else";
 }
 
@@ -600,7 +640,7 @@ TEST(QtSaverWindow, PhrasesPrintedInTurnEachShowTheirOwnGlyphs) {
   }
   p.YieldToEvents(0.0);
   const QImage screen = onScreen(form);
-  auto line = [&](int n) { return screen.copy(QRect(90, 95 + 60 * n, 400, 40)); };
+  auto line = [&](int n) { return part(screen, QRect(90, 95 + 60 * n, 400, 40)); };
   auto white = [](const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -619,6 +659,9 @@ TEST(QtSaverWindow, AWindowThatCoveredItLeavesNothingBehind) {
   QWidget* form = widget(Obj::Form1);
   Platform& p = platform();
   p.SetPixelV(p.hDC(Obj::Form1), 50, 60, PaletteColour(14));
+  // Under the window that comes over it: one head whole, one in part.
+  moveTo(Obj::foto0, QPoint(150, 40));
+  moveTo(Obj::foto1, QPoint(280, 150));
   p.YieldToEvents(0.0);
   const QImage before = onScreen(form);
   {
@@ -765,7 +808,7 @@ TEST(QtYield, ACheapYieldStillHandlesWhatIsPendingWhenItStarts) {
     platform().SetPixelV(platform().hDC(Obj::Form1), spot.x(), spot.y(), PaletteColour(14));
     platform().YieldToEvents(0.0);
     const QImage screen = form->screen()->grabWindow(form->winId()).toImage();
-    EXPECT_EQ(screen.pixelColor(spot), QColor(0xFF, 0xFF, 0x55)) << "a pixel drawn before the yield is on the screen";
+    EXPECT_EQ(colourAt(screen, spot), QColor(0xFF, 0xFF, 0x55)) << "a pixel drawn before the yield is on the screen";
   }
 }
 

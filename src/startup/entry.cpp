@@ -41,6 +41,10 @@ int runEntry(const Entry& entry) {
   }
 
   const std::unique_ptr<Platform> backend = entry.makePlatform(options);
+  if (backend == nullptr) {
+    if (traceFile != nullptr) std::fclose(traceFile);
+    return 2;
+  }
   std::unique_ptr<TracePlatform> trace;
   Platform* platform = backend.get();
   if (traceFile != nullptr) {

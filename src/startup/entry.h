@@ -23,7 +23,9 @@ struct Entry {
   // (chooseLaunch); elsewhere the usual dispatch alone (plainLaunch).
   bool hostTextsCount = false;
   // Builds the backend from the settings.  Called only once a window is to
-  // open: a bad setting, or a text that chooses nothing, builds none.
+  // open: a bad setting, or a text that chooses nothing, builds none.  Null
+  // where the backend cannot start (no display, say), once it has told the
+  // user why: the program then ends with status 2.
   std::function<std::unique_ptr<Platform>(const RunOptions& options)> makePlatform;
   // One message for the user, one line with no line ending.
   std::function<void(const std::string& message)> tellUser;

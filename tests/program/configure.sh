@@ -7,15 +7,11 @@ poke=$2
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
-display=""
-for n in $(seq 57 99); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/xvfb.sh"
+xvfb_start 1280x800x24 || exit 1
+xvfb=$xvfb_pid
 trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$xvfb_display
 
 export XDG_CONFIG_HOME=$scratch/config
 file=$XDG_CONFIG_HOME/gribolin.ini

@@ -74,15 +74,11 @@ kill -TERM "$saver"
 wait_end "$saver"
 
 # ---- A real X server and a stand-in host ----
-# Xvfb picks a free display itself and says which, so tests can run side by side.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb=$!
-pids="$xvfb"
+source "$(dirname "$0")/xvfb.sh"
+xvfb_start 1024x768x24 || exit 1
+pids="$xvfb_pid"
 trap 'kill $pids 2>/dev/null; rm -rf "$scratch"' EXIT
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-display=":$(cat "$scratch/display")"
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$xvfb_display
 
 backdrop='#3a5f8a'
 "$host_program" 480 300 120 90 "$backdrop" >"$scratch/host.id" &

@@ -5,15 +5,11 @@ program=$1
 source "$(dirname "$0")/lib.sh"
 export XDG_RUNTIME_DIR=$scratch
 
-display=""
-for n in $(seq 71 99); do
-  if [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/xvfb.sh"
+xvfb_start 1024x768x24 || exit 1
+xvfb=$xvfb_pid
 trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$xvfb_display
 
 GRIBOLIN_TRACE="$scratch/trace" "$program" /s >"$scratch/out" 2>&1 &
 saver=$!

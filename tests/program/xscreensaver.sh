@@ -40,14 +40,11 @@ programs:	GRIBOLIN_TRACE=$trace GRIBOLIN_SEED=11 $scratch/gribolin --root \n
 EOF
 [ "$(id -u)" = 0 ] && chown -R nobody "$home" "$scratch/out"
 
-# Xvfb picks a free display itself and says which, so tests can run side by side.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids=$!
+source "$(dirname "$0")/xvfb.sh"
+xvfb_start 800x600x24 || exit 1
+pids=$xvfb_pid
 trap 'kill $pids 2>/dev/null; rm -rf "$scratch"' EXIT
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-display=":$(cat "$scratch/display")"
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$xvfb_display
 
 "${as_user[@]}" env HOME="$home" xscreensaver -no-splash -verbose >"$scratch/log" 2>&1 </dev/null &
 daemon=$!

@@ -30,26 +30,11 @@ runs=${BENCH_RUNS:-3}
 frames=${GRIBOLIN_FRAMES:-2000}
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-display="" xvfb=""
-for n in $(seq 200 239); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do
-    xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; break; }
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb" 2>/dev/null
-  xvfb=""
-done
-if [ -z "$display" ]; then
-  echo "bench-unpaced.sh: no X display could be started" >&2
-  exit 1
-fi
+source "$here/../program/xvfb.sh"
+xvfb_start 1920x1080x24 || exit 1
+display=$xvfb_display
 # Only what this script started: its Wine server, then its own Xvfb by id.
-trap 'timeout 20 wineserver -k >/dev/null 2>&1; kill "$xvfb" 2>/dev/null' EXIT
+trap 'timeout 20 wineserver -k >/dev/null 2>&1; xvfb_stop' EXIT
 
 median() { sort -g | awk '{v[NR]=$1} END{if (NR == 0) exit 1; print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 for _ in $(seq "$runs"); do

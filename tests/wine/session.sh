@@ -14,6 +14,7 @@
 # output pipe open and CTest cannot hang waiting for it.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../program/xvfb.sh"
 command=${1:-}
 prefix=$(realpath -m "${2:-}")
 session=$prefix.session
@@ -28,34 +29,15 @@ stop() {
     local pid
     pid=$(cat "$session/xvfb.pid")
     # Only our own Xvfb, named by its process id.
-    if [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = Xvfb ]; then
-      kill "$pid" 2>/dev/null
-      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    fi
+    if [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = Xvfb ]; then xvfb_stop "$pid"; fi
   fi
   rm -rf "$session"
 }
 
 start_display() {
-  local n pid
-  for n in $(seq 90 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        echo "$pid" >"$session/xvfb.pid"
-        echo ":$n" >"$session/display"
-        return 0
-      fi
-      # Another server took the number first: try the next one.
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null
-  done
-  echo "session.sh: no X display could be started" >&2
-  return 1
+  xvfb_start 1024x768x24 || return 1
+  echo "$xvfb_pid" >"$session/xvfb.pid"
+  echo "$xvfb_display" >"$session/display"
 }
 
 start_server() {

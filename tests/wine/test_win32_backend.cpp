@@ -4,6 +4,7 @@
 // Our headers come before <windows.h>: their constants share names with its macros.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/win32/win32_platform.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
+#include "startup/program.h"
 
 #include "platform/win32/windows_api.h"
 
@@ -560,7 +562,7 @@ TEST_F(Backend, TheWindowsFunctionsAreTheRealOnes) {
     ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
     EXPECT_EQ(now, static_cast<BOOL>(flag));
   }
-  platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(found), nullptr, 0);
+  ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(found), nullptr, 0);
 }
 
 TEST_F(Backend, AFaultInRunModeShowsTheCursorAndPutsTheSettingBack) {
@@ -577,6 +579,299 @@ TEST_F(Backend, AFaultInRunModeShowsTheCursorAndPutsTheSettingBack) {
   const int after = ::ShowCursor(FALSE);
   EXPECT_GE(after + 1, 0) << "the cursor shows again (count was " << hidden << ")";
   ::ShowCursor(TRUE);
+}
+
+// ---- The record of the setting found, for a run after a hard kill ----
+
+constexpr char kRecordKey[] = "Software\\gribolin";
+constexpr char kRecordValue[] = "SaverWasActive";
+
+// The record as it is in the registry: its type and bytes, or nothing.
+struct Record {
+  DWORD type = REG_NONE;
+  std::string bytes;
+  bool operator==(const Record& o) const { return type == o.type && bytes == o.bytes; }
+};
+Record dword(DWORD v) { return {REG_DWORD, std::string(reinterpret_cast<const char*>(&v), sizeof v)}; }
+const Record kNoRecord{};
+
+Record readRecord() {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return kNoRecord;
+  Record r;
+  char buffer[64] = {};
+  DWORD size = sizeof buffer;
+  const LONG read = ::RegQueryValueExA(key, kRecordValue, nullptr, &r.type, reinterpret_cast<BYTE*>(buffer), &size);
+  if (read == ERROR_SUCCESS) {
+    r.bytes.assign(buffer, size);
+  } else {
+    r = kNoRecord;
+  }
+  ::RegCloseKey(key);
+  return r;
+}
+
+void writeRecord(const Record& r) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kRecordKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (r.type == REG_NONE) {
+    ::RegDeleteValueA(key, kRecordValue);
+  } else {
+    ::RegSetValueExA(key, kRecordValue, 0, r.type, reinterpret_cast<const BYTE*>(r.bytes.data()),
+                     static_cast<DWORD>(r.bytes.size()));
+  }
+  ::RegCloseKey(key);
+}
+
+bool saverActive() {
+  BOOL active = 7;
+  ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+  return active != 0;
+}
+void setSaverActive(bool on) {
+  ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, on ? 1 : 0, nullptr, 0);
+  saverActive();
+}
+
+// Keeps the real setting and leaves no record behind.
+class SaverRecord : public ::testing::Test {
+ protected:
+  SaverRecord() : before_(saverActive()) { writeRecord(kNoRecord); }
+  ~SaverRecord() override {
+    writeRecord(kNoRecord);
+    setSaverActive(before_);
+  }
+  bool before_;
+};
+
+TEST_F(SaverRecord, ARunThatStartsPutsBackWhatAKilledRunRecordedAndTrustsNothingElse) {
+  struct Case {
+    const char* what;
+    Record record;
+    bool heldByARunningSaver;  // a running saver holds the record
+    bool settingBefore;        // as a killed run left it
+    bool settingAfter;         // once the next run has started
+    Record recordAfter;
+  };
+  const Record text{REG_SZ, std::string("1\0", 2)};
+  const Record binary{REG_BINARY, std::string("\x01\x00\x00\x00", 4)};
+  const Record qword{REG_QWORD, std::string("\x01\x00\x00\x00\x00\x00\x00\x00", 8)};
+  const Case cases[] = {
+      {"recorded on, left off", dword(1), false, false, true, kNoRecord},
+      {"recorded off, left off", dword(0), false, false, false, kNoRecord},
+      {"recorded off, found on", dword(0), false, true, false, kNoRecord},
+      {"no record", kNoRecord, false, false, false, kNoRecord},
+      {"a number that is no setting", dword(2), false, false, false, dword(2)},
+      {"text", text, false, false, false, text},
+      {"four bytes, not a DWORD", binary, false, false, false, binary},
+      {"a QWORD", qword, false, false, false, qword},
+      {"the record of a saver that still runs", dword(1), true, false, false, dword(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeRecord(c.record);
+    setSaverActive(c.settingBefore);
+    // The mutex a running saver holds for as long as its record is live.
+    const HANDLE running =
+        c.heldByARunningSaver ? ::CreateMutexA(nullptr, FALSE, "Local\\gribolin-saver-setting-record") : nullptr;
+    {
+      Win32Platform platform(Win32PlatformOptions{false});
+      EXPECT_EQ(saverActive(), c.settingAfter);
+      EXPECT_EQ(readRecord(), c.recordAfter);
+    }
+    if (running != nullptr) ::CloseHandle(running);
+  }
+}
+
+TEST_F(SaverRecord, RunModeRecordsTheSettingFoundUntilItPutsItBack) {
+  for (bool found : {true, false}) {
+    SCOPED_TRACE(found ? "found on" : "found off");
+    setSaverActive(found);
+    Win32Platform platform(Win32PlatformOptions{false});
+    platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
+    EXPECT_FALSE(saverActive());
+    EXPECT_EQ(readRecord(), dword(found ? 1 : 0)) << "recorded while screen saving is off";
+    // As EndSaver does.
+    platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, found ? 1 : 0, nullptr, 0);
+    EXPECT_EQ(saverActive(), found);
+    EXPECT_EQ(readRecord(), kNoRecord) << "put back: nothing left to recover";
+  }
+  // A fault puts it back too, and the record goes with it.
+  setSaverActive(true);
+  Win32Platform platform(Win32PlatformOptions{false});
+  platform.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, nullptr, 0);
+  ASSERT_EQ(readRecord(), dword(1));
+  restoreSystemAfterFault();
+  EXPECT_TRUE(saverActive());
+  EXPECT_EQ(readRecord(), kNoRecord);
+}
+
+// Forms are made from their design values, whichever form they are.
+TEST_F(Backend, EachFormIsMadeFromItsDesignValues) {
+  const float tpp = platform.ScreenMetrics().twipsPerPixelX;
+  const ::COLORREF dialogColour = ::GetSysColor(COLOR_BTNFACE);
+  struct Case {
+    const char* what;
+    FormDesign design;
+    DWORD styleOn, styleOff;  // window styles it must and must not have
+    DWORD exOn, exOff;        // extended styles
+    ::COLORREF background;    // of its kept drawing
+  };
+  auto changed = [](FormDesign d, const std::function<void(FormDesign&)>& change) {
+    change(d);
+    return d;
+  };
+  const Case cases[] = {
+      {"Form1 as designed", form1Design(), WS_POPUP | WS_CLIPCHILDREN, WS_CAPTION | WS_BORDER | WS_SYSMENU,
+       WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, RGB(0, 0, 0)},
+      {"Form2 as designed: a frame shows the form inside it, so no clipping", form2Design(), WS_POPUP,
+       WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, dialogColour},
+      {"Form2 with a border, a control box and a taskbar entry",
+       changed(form2Design(),
+               [](FormDesign& d) {
+                 d.borderless = false;
+                 d.controlBox = true;
+                 d.showInTaskbar = true;
+               }),
+       WS_CAPTION | WS_SYSMENU, WS_POPUP, WS_EX_APPWINDOW, WS_EX_TOOLWINDOW, dialogColour},
+      {"Form2 with a border and no control box", changed(form2Design(), [](FormDesign& d) { d.borderless = false; }),
+       WS_CAPTION, WS_POPUP | WS_SYSMENU, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, dialogColour},
+      {"Form1 in the taskbar, in the dialog's colours",
+       changed(form1Design(),
+               [](FormDesign& d) {
+                 d.showInTaskbar = true;
+                 d.blackBackground = false;
+               }),
+       WS_POPUP, WS_CAPTION, WS_EX_APPWINDOW, WS_EX_TOOLWINDOW, dialogColour},
+      {"Form2 on black", changed(form2Design(), [](FormDesign& d) { d.blackBackground = true; }), WS_POPUP, WS_CAPTION,
+       WS_EX_TOOLWINDOW, 0, RGB(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.Load(c.design);
+    const ::HWND form = window(c.design.id);
+    ASSERT_NE(form, nullptr);
+    const auto style = static_cast<DWORD>(::GetWindowLongA(form, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongA(form, GWL_EXSTYLE));
+    EXPECT_EQ(style & c.styleOn, c.styleOn);
+    EXPECT_EQ(style & c.styleOff, 0u);
+    EXPECT_EQ(exStyle & c.exOn, c.exOn);
+    EXPECT_EQ(exStyle & c.exOff, 0u);
+    char caption[32] = {};
+    ::GetWindowTextA(form, caption, sizeof caption);
+    EXPECT_STREQ(caption, c.design.caption.c_str()) << "the caption is the window's text, title bar or not";
+    const auto memory = static_cast<::HDC>(platform.memoryDcOf(c.design.id));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(::GetPixel(memory, 1, 1), c.background);
+    const bool icon = ::SendMessageA(form, WM_GETICON, ICON_BIG, 0) != 0;
+    EXPECT_EQ(icon, c.design.hasIcon);
+    platform.Unload(c.design.id);
+  }
+
+  // A maximised form covers the screen; any other stands where its design says.
+  struct Place {
+    const char* what;
+    FormDesign design;
+    RECT expected;
+  };
+  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  const auto px = [&](float twips) { return static_cast<LONG>(std::nearbyint(twips / tpp)); };
+  const Place places[] = {
+      {"Form1, maximised", form1Design(), {0, 0, cx, cy}},
+      {"Form1, not maximised",
+       changed(form1Design(),
+               [](FormDesign& d) {
+                 d.maximised = false;
+                 d.left = 1500;
+                 d.top = 750;
+                 d.width = 4500;
+                 d.height = 3000;
+               }),
+       {px(1500), px(750), px(6000), px(3750)}},
+      {"Form2 maximised", changed(form2Design(), [](FormDesign& d) { d.maximised = true; }), {0, 0, cx, cy}},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.what);
+    platform.Load(p.design);
+    RECT r{};
+    ::GetWindowRect(window(p.design.id), &r);
+    EXPECT_EQ(r.left, p.expected.left);
+    EXPECT_EQ(r.top, p.expected.top);
+    EXPECT_EQ(r.right, p.expected.right);
+    EXPECT_EQ(r.bottom, p.expected.bottom);
+    EXPECT_EQ(platform.Width(p.design.id), static_cast<float>(p.expected.right - p.expected.left) * tpp);
+    platform.Unload(p.design.id);
+  }
+}
+
+TEST_F(Backend, AFormsFontIsItsDesignsOrTheDialogFont) {
+  const auto heightOf = [](HFONT font) {
+    LOGFONTA info{};
+    ::GetObjectA(font, sizeof info, &info);
+    return info.lfHeight;
+  };
+  const auto buttonFont = [&] {
+    return reinterpret_cast<HFONT>(::SendMessageA(window(Obj::command1), WM_GETFONT, 0, 0));
+  };
+  platform.Load(form2Design());
+  EXPECT_EQ(buttonFont(), static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))) << "no font named: the dialog font";
+  platform.Unload(Obj::Form2);
+
+  FormDesign named = form2Design();
+  named.fontName = "MS Sans Serif";
+  named.fontPoints = 24;
+  platform.Load(named);
+  ::HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(heightOf(buttonFont()), -static_cast<LONG>(std::lround(24.0 * dpi / 72.0))) << "24 pt at the screen's DPI";
+}
+
+TEST_F(Backend, RunModeShowsTheSaverWindowTopmostOverTheScreen) {
+  BOOL found = 0;
+  ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &found, 0);
+  RunOptions options;
+  options.fps = 0;
+  options.frames = 3;
+  options.seed = 1.0f;
+  try {
+    runProgram(platform, options, "/s");
+    FAIL() << "run mode ends through EndProgram";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.status, 0);
+  }
+  const ::HWND form = window(Obj::Form1);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(form));
+  const LONG style = ::GetWindowLongA(form, GWL_STYLE);
+  const LONG exStyle = ::GetWindowLongA(form, GWL_EXSTYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU));
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no taskbar button";
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  RECT r;
+  ::GetWindowRect(form, &r);
+  EXPECT_EQ(r.right - r.left, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom - r.top, ::GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(::GetFocus(), form) << "the saver window takes the keys itself";
+  BOOL now = 7;
+  ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
+  EXPECT_EQ(now, found) << "the setting found is back";
+}
+
+TEST(BackendOptions, ThePlainYieldIsAnOptionNotTheEnvironment) {
+  ::SetEnvironmentVariableA("GRIBOLIN_PLAIN_YIELD", "1");
+  {
+    Win32Platform platform(Win32PlatformOptions{false});
+    EXPECT_FALSE(platform.yieldsPlainly()) << "the variable alone changes nothing";
+  }
+  ::SetEnvironmentVariableA("GRIBOLIN_PLAIN_YIELD", nullptr);
+  Win32PlatformOptions plain;
+  plain.endProcess = false;
+  plain.plainYield = true;
+  Win32Platform platform(plain);
+  EXPECT_TRUE(platform.yieldsPlainly());
 }
 
 // ---- Form2 and its controls ----
@@ -644,6 +939,38 @@ TEST_F(Dialog, IsABorderlessToolWindowOfRealControls) {
     }
   }
   EXPECT_EQ(::GetFocus(), window(Obj::command1)) << "the button has the focus at open";
+}
+
+TEST_F(Dialog, ItsControlsAreThoseOfCommonControls6) {
+  // The controls' classes come from the common controls the manifest asks
+  // for: version 6, a side-by-side assembly, not the system folder's
+  // comctl32.dll of version 5.  (DllGetVersion cannot tell: Wine's version 6
+  // calls itself 5.)
+  ASSERT_NE(window(Obj::command1), nullptr);
+  const HMODULE comctl = ::GetModuleHandleA("comctl32.dll");
+  ASSERT_NE(comctl, nullptr) << "the dialog's controls brought the common controls in";
+  char path[MAX_PATH] = {};
+  ::GetModuleFileNameA(comctl, path, sizeof path);
+  std::string lower = path;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_NE(lower.find("\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::string::npos)
+      << path;
+}
+
+TEST_F(Dialog, ItsTabOrderIsTheDesignsTabIndex) {
+  // Windows' tab order is the order of the siblings: the button (tab index
+  // 0), the frame, the bar, the label.
+  std::vector<::HWND> siblings;
+  for (::HWND w = ::GetWindow(window(Obj::Form2), GW_CHILD); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+    siblings.push_back(w);
+  }
+  const std::vector<::HWND> expected = {window(Obj::command1), window(Obj::Frame1), window(Obj::barra),
+                                        window(Obj::Label1)};
+  EXPECT_EQ(siblings, expected);
+  // Of those only the button and the bar take the focus, in that order.
+  EXPECT_EQ(::GetNextDlgTabItem(window(Obj::Form2), window(Obj::command1), FALSE), window(Obj::barra));
+  EXPECT_EQ(::GetNextDlgTabItem(window(Obj::Form2), window(Obj::barra), FALSE), window(Obj::command1));
+  EXPECT_EQ(::GetNextDlgTabItem(window(Obj::Form2), window(Obj::command1), TRUE), window(Obj::barra));
 }
 
 TEST_F(Dialog, TheBarMovesByOneAndRaisesChangeOnlyForTheUser) {

@@ -8,6 +8,11 @@
 //   wine_helper hold READY-FILE    starts Wine's desktop, writes READY-FILE
 //                                  and keeps the desktop alive until the
 //                                  test session ends it
+//   wine_helper manifest PROGRAM   prints the manifest PROGRAM starts with
+//                                  (resource 1 of type RT_MANIFEST); exits
+//                                  with 0 when the system reads it into an
+//                                  activation context, 3 when there is none,
+//                                  4 when the system refuses it
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -20,7 +25,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: wine_helper run COMMAND-LINE | hold READY-FILE\n");
+  std::fprintf(stderr, "usage: wine_helper run COMMAND-LINE | hold READY-FILE | manifest PROGRAM\n");
   return 2;
 }
 
@@ -46,11 +51,44 @@ int run(const std::string& commandLine) {
   return static_cast<int>(code);
 }
 
+// The manifest as the system sees it when it starts `program`.
+int manifest(const char* program) {
+  const HMODULE module = ::LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) {
+    std::fprintf(stderr, "wine_helper: cannot open %s (error %lu)\n", program, ::GetLastError());
+    return 125;
+  }
+  const HRSRC found = ::FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  if (found == nullptr) {
+    std::fprintf(stderr, "wine_helper: %s has no manifest\n", program);
+    return 3;
+  }
+  const auto* text = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+  std::fwrite(text, 1, ::SizeofResource(module, found), stdout);
+  std::fflush(stdout);
+  ::FreeLibrary(module);
+  // The system's own reading: the activation context it would start the
+  // program with.
+  ACTCTXA context{};
+  context.cbSize = sizeof context;
+  context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  context.lpSource = program;
+  context.lpResourceName = MAKEINTRESOURCEA(1);
+  const HANDLE made = ::CreateActCtxA(&context);
+  if (made == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "wine_helper: the system refuses the manifest of %s (error %lu)\n", program, ::GetLastError());
+    return 4;
+  }
+  ::ReleaseActCtx(made);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The whole command line comes as one argument, blanks and quotes in it.
   if (argc == 3 && std::strcmp(argv[1], "run") == 0) return run(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "manifest") == 0) return manifest(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "hold") == 0) {
     // Asking for the desktop window starts Wine's desktop process on this
     // session's display; it stays while a program of the session runs.

@@ -45,18 +45,28 @@ IoResult HostFollower::follow(std::uint64_t id, std::function<void(QSize)> resiz
   }
   const HostWindowSize size = watchHostWindow(x11->connection(), static_cast<std::uint32_t>(id));
   if (!size.ok) return {false, size.reason};
-  size_ = QSize(size.width, size.height);
   window_.reset(QWindow::fromWinId(static_cast<WId>(id)));
+  deviceSize_ = QSize(size.width, size.height);
+  size_ = toLogical(deviceSize_);
   resized_ = std::move(resized);
   filter_ = std::make_unique<HostResizeFilter>(static_cast<std::uint32_t>(id), [this](QSize s) { sizeSeen(s); });
   QCoreApplication::instance()->installNativeEventFilter(filter_.get());
   return {};
 }
 
+// The X server gives the display's pixels; Qt's geometry, and the saver's
+// screen, are in logical ones.
+QSize HostFollower::toLogical(QSize device) const {
+  const qreal ratio = window_->devicePixelRatio();
+  if (ratio == 1.0) return device;
+  return QSize(qRound(device.width() / ratio), qRound(device.height() / ratio));
+}
+
 void HostFollower::sizeSeen(QSize size) {
-  if (size == size_ || size.isEmpty()) return;
-  size_ = size;
-  resized_(size);
+  if (size == deviceSize_ || size.isEmpty()) return;
+  deviceSize_ = size;
+  size_ = toLogical(size);
+  resized_(size_);
 }
 
 }  // namespace gribolin

@@ -39,12 +39,13 @@ namespace gribolin {
 
 struct QtPlatform::State {
   // The application comes first: every other member needs it.
-  State(int& argc, char** argv, QtPlatformOptions o) : app(makeApplication(argc, argv)), options(o) {}
-  static std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
+  State(int& argc, char** argv, QtPlatformOptions o) : app(makeApplication(argc, argv, o)), options(o) {}
+  static std::unique_ptr<QApplication> makeApplication(int& argc, char** argv, const QtPlatformOptions& o) {
     // The saver sends many tiny updates a frame.  Through shared memory each
     // one waits for the X server to finish with it; sent over the socket,
-    // they cost less than half the CPU.  A user's own choice is kept.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    // they cost less than half the CPU.  Not where that way is unsafe
+    // (display_check.h).  A user's own choice is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM") && o.imagesOverSocket) qputenv("QT_XCB_NO_MITSHM", "1");
     return std::make_unique<QApplication>(argc, argv);
   }
   std::unique_ptr<QApplication> app;

@@ -13,6 +13,11 @@
 //      (drawing_surface.h): on X11 the server keeps the drawing and the
 //      pictures and composes them (x11_surface.h), and we keep no image of
 //      the window; elsewhere Qt paints it from a kept image (qt_surface.h)
+//  [x] device pixel ratios above 1 (2, 1.5, 1.25: Xft.dpi, QT_SCALE_FACTOR):
+//      the program's pixels, twips and input are Qt's logical pixels; both
+//      surfaces draw in the display's pixels (device_scale.h): text at its
+//      resolution, pictures as whole-number copies of their pixels; hosted,
+//      the host's window is taken in logical pixels
 //  [x] picture stores: the 36 pictures and the icon, built into the program
 //  [x] PrintLine without anti-aliasing and without background; SetPixelV
 //  [x] Timer1 as a 1000 ms QTimer
@@ -43,6 +48,8 @@
 //      window it draws in is destroyed (x11_window_watch.h), is asked to end
 //      by QueryUnload; unhandled, the form unloads
 // Limits:
+//  - The device pixel ratio is read once, when the saver window is made: a
+//    window moved to a screen of another ratio keeps the first one.
 //  - The X server draws only into windows of 24- or 32-bit TrueColor with 8
 //    bits a primary, on a server that takes 32-bit pixels in this machine's
 //    byte order and our glyph masks' bit layout; elsewhere Qt paints.
@@ -69,6 +76,9 @@ struct QtPlatformOptions {
   // yield a full pass of Qt's event loop, and Qt painting the saver window.
   bool plainYield = false;
   bool plainDrawing = false;
+  // Whether Qt may send its images to the X server over the socket rather
+  // than through shared memory: not on every display (display_check.h).
+  bool imagesOverSocket = true;
 };
 
 class QtPlatform final : public Platform {

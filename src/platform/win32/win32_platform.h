@@ -1,46 +1,88 @@
 // Win32 backend (gribolin.scr: 32-bit Windows 7 to 11, and Wine)
 //
+// Where each part lives:
+//   message_pump      the queue gate, dispatch, paced waits, event delivery
+//   form_windows      forms and holders made from their design values, and
+//                     their window procedures
+//   kept_drawing      a form's drawing kept in a memory DC
+//   picture_stores    the 36 BITMAP resources
+//   dialog_controls   the dialog's controls and the scroll bar's behaviour
+//   session_services  ShowCursor, SystemParametersInfoA, SetWindowPos
+//   saver_setting     reading and switching the screen-saver setting, and
+//                     its record in the registry for a run after a hard kill
+//   fault_recovery    what a fault puts back (the backend's one global object)
+//   screen_scale      pixels and twips
+//   win32_file        the settings file; win32_messages: errors for the user
+//   win32_platform    this class: the Platform, delegating to the above
+//
 // Supports:
 //  [x] ScreenMetrics: the primary screen (SM_CXSCREEN, SM_CYSCREEN) in twips,
-//      1440 / LOGPIXELSX (and LOGPIXELSY) twips a pixel
-//  [x] Form1: a WS_POPUP, WS_EX_TOOLWINDOW, WS_CLIPCHILDREN black window over
-//      the primary screen, with the icon; its drawing is kept in a memory DC
-//      that WM_PAINT copies to the screen
+//      1440 / LOGPIXELSX (and LOGPIXELSY) twips a pixel, read once at start
+//  [x] forms from their design values: borderless (WS_POPUP) or with a title
+//      bar (and a system menu with controlBox); showInTaskbar (otherwise
+//      WS_EX_TOOLWINDOW); maximised (over the primary screen, otherwise the
+//      design's place and size); blackBackground (otherwise the system's
+//      dialog colour); hasIcon; the design's font, or the dialog font
+//      (DEFAULT_GUI_FONT) when it names none; tab order from tabIndex
+//  [x] every form keeps its drawing in a memory DC that WM_PAINT copies to
+//      the screen; a form with a frame does not clip its children (the frame
+//      shows the form inside it), others do (holders are drawn over it)
 //  [x] picture holders: child windows of their own class showing their
-//      bitmap, taking keyboard focus, keeping the exact twips given to Move,
-//      placed at the nearest pixel; the pointer's moves over a holder are the
-//      holder's (which has no handler for them), not Form1's
+//      bitmap, taking keyboard focus when clicked, keeping the exact twips
+//      given to Move, placed at the nearest pixel; the pointer's moves over
+//      a holder are the holder's (which has no handler for them), not Form1's
 //  [x] picture stores: the 36 BITMAP resources of the program file
-//  [x] PrintLine: TextOutA in "MS Sans Serif" 9.75 pt at the screen's DPI,
-//      NONANTIALIASED_QUALITY, TRANSPARENT background, on the memory DC
-//  [x] SetPixelV: the real one, on the window DC and on the memory DC
-//  [x] Timer1: SetTimer, WM_TIMER
+//  [x] PrintLine: TextOutA in the form's font at the screen's DPI,
+//      NONANTIALIASED_QUALITY, TRANSPARENT background, on the kept drawing
+//  [x] SetPixelV: the real one, on the given DC and on the kept drawing
+//  [x] timers: SetTimer, WM_TIMER
 //  [x] YieldToEvents: GetQueueStatus (what is in the queue now) before each
 //      PeekMessage, so that a yield with nothing pending is one such call;
-//      everything in the queue when it starts is handled in it
+//      everything in the queue when it starts is handled in it; PeekMessage
+//      at least every 3 s; Win32PlatformOptions::plainYield for the plain
+//      PeekMessage loop (benchmarks)
 //  [x] input: WM_KEYDOWN/WM_SYSKEYDOWN give KeyDown, WM_CHAR KeyPress, a
 //      button down MouseDown, a button up MouseUp then Click, WM_MOUSEMOVE
 //      MouseMove; positions in twips relative to the object
 //  [x] the real ShowCursor, SystemParametersInfoA and SetWindowPos; HWND and
 //      HDC values are Windows' own handles
-//  [x] Form2: real controls (BS_GROUPBOX, SBS_HORZ scroll bar, bordered
+//  [x] the dialog: real controls (BS_GROUPBOX, SBS_HORZ scroll bar, bordered
 //      centred static, BS_DEFPUSHBUTTON), IsDialogMessage for Tab, Alt+M,
-//      Alt+O and Enter; no border, no taskbar button, no system menu
+//      Alt+O and Enter; the focus back where it was when it is reactivated
 //  [x] the settings file "c:\windows\gribolin.ini", written to a temporary
 //      file in the same folder and put in place by MoveFileExA
 //  [x] ShowError: on standard error when the process has one (a console, a
 //      file, a pipe), otherwise in a message box
-//  [x] an unhandled fault after run mode switched the screen saver off shows
-//      the cursor and puts the recorded setting back before the system's
-//      error report
+//  [x] an unhandled fault (or std::terminate) after run mode switched the
+//      screen saver off shows the cursor and puts the recorded setting back
+//      before the system's error report
+//  [x] a hard kill: before switching screen saving off, run mode records the
+//      setting found in HKEY_CURRENT_USER\Software\gribolin, SaverWasActive
+//      (a DWORD, 0 or 1), and removes it once the setting is put back; every
+//      start of the program (any mode) that finds such a record, not held by
+//      a saver that still runs (a named mutex), puts that setting back first.
+//      A value of another type or number is ignored and left as it is
+//  [x] a manifest: per-monitor DPI awareness v2 (system-aware or per-monitor
+//      v1 on older systems), common controls 6, Windows 7 to 11
 // Limits:
+//  - No hosted mode: UseHostWindow keeps the interface's refusal, and the
+//    requests that name a window of another program (the Control Panel's
+//    preview /p HWND, its Settings... /c:HWND, the password request /a HWND)
+//    open nothing.
+//  - One monitor: the saver window covers the primary screen only.
+//  - The DPI is read once; a change of the display's scale while the saver
+//    runs is not followed.
 //  - Events are delivered only inside YieldToEvents and RunEventLoop (and
 //    the Load events, inside Load).
-//  - Only Form1 and Form2 exist; Form2's controls are siblings placed at
-//    their container's offset, as Windows dialogs do, not children of the
-//    group box.
+//  - Only Form1 and Form2 exist, with one dialog at a time; the dialog's
+//    controls are siblings placed at their container's offset, as Windows
+//    dialogs do, not children of the group box.
 //  - The pictures are drawn as the display's bitmaps: on a 256-colour
 //    display their colours are the system palette's nearest.
+//  - A hard kill (Task Manager's End task, kill -9 under Wine) runs no
+//    handler: screen saving stays off until the program next starts.
+//  - Per-monitor DPI awareness, but the dialog is not laid out again when it
+//    is moved to a monitor of another scale (no WM_DPICHANGED).
 #pragma once
 
 #include <memory>
@@ -52,7 +94,8 @@ namespace gribolin {
 struct Win32PlatformOptions {
   // Tests keep the process: EndProgram then throws ProgramEnded.
   bool endProcess = true;
-  // For the benchmarks only: every yield the plain PeekMessage loop.
+  // For the benchmarks only: every yield is the plain PeekMessage loop,
+  // without the look at the queue's status first.
   bool plainYield = false;
 };
 
@@ -106,8 +149,10 @@ class Win32Platform final : public Platform {
   // For tests of the backend itself: the Windows handle behind an object
   // (forms, holders and Form2's controls), or nullptr while it does not exist.
   void* windowOf(Obj obj);
-  // The memory DC that keeps Form1's drawing, or nullptr.
+  // The memory DC that keeps a form's drawing, or nullptr.
   void* memoryDcOf(Obj form);
+  // Whether every yield is the plain PeekMessage loop.
+  bool yieldsPlainly() const;
 
   struct State;
 
