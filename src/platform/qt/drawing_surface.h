@@ -49,9 +49,14 @@ class DrawingSurface {
   // later holders above the earlier.  The holder stays a widget for the
   // focus and input; these keep what shows in step with it.
   virtual void placePicture(HolderWidget& holder, const QPixmap& picture) = 0;
-  // After the holder moved.
-  virtual void movePicture(HolderWidget& holder) = 0;
+  // Moves the holder to `to`, in the window's pixels.  Its picture shows
+  // there from the next flush; the widget may follow only at placeHolders().
+  virtual void moveHolder(HolderWidget& holder, QPoint to) = 0;
   virtual void changePicture(HolderWidget& holder, const QPixmap& picture) = 0;
+  // Qt's event loop is about to run, or input may come from elsewhere: each
+  // holder's widget is where its picture shows, so that the pointer reaches
+  // the holder it is seen over.
+  virtual void placeHolders() = 0;
 
   // Qt asks for part of the window to be shown (it is new, or was covered).
   virtual void paint(const QRegion& region) = 0;
@@ -60,7 +65,8 @@ class DrawingSurface {
   virtual bool present() = 0;
   // The whole window shown now, with everything drawn.
   virtual void refresh() = 0;
-  // What is to show is on its way to the display.
+  // The end of a frame: what was drawn since the last flush is brought to
+  // the display, sent together.
   virtual void flush() = 0;
 };
 

@@ -1,10 +1,16 @@
 #include "platform/qt/event_gate.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -12,6 +18,18 @@ namespace {
 // process-wide: the wake-up below is a plain C function with no context.
 std::atomic<bool> wokenUp{false};
 std::atomic<bool> wakeUpSeen{false};
+// While the loop sleeps quietly, a wake-up also writes here to end the sleep.
+std::atomic<bool> sleeping{false};
+int sleepEnder = -1;
+
+void wake() {
+  wokenUp.store(true, std::memory_order_seq_cst);
+  if (sleeping.load(std::memory_order_seq_cst) && sleepEnder >= 0) {
+    const std::uint64_t one = 1;
+    const ssize_t written = ::write(sleepEnder, &one, sizeof one);
+    (void)written;
+  }
+}
 
 }  // namespace
 
@@ -21,7 +39,7 @@ struct _GMainContext;
 // caller outside GLib (Qt among them): it notes the wake-up, then hands over
 // to the real one.
 extern "C" void g_main_context_wakeup(_GMainContext* context) {
-  wokenUp.store(true, std::memory_order_release);
+  wake();
   wakeUpSeen.store(true, std::memory_order_relaxed);
   using WakeUp = void (*)(_GMainContext*);
   static const WakeUp real = reinterpret_cast<WakeUp>(dlsym(RTLD_NEXT, "g_main_context_wakeup"));
@@ -30,9 +48,11 @@ extern "C" void g_main_context_wakeup(_GMainContext* context) {
 
 namespace gribolin {
 
-void EventGate::notePending() { wokenUp.store(true, std::memory_order_release); }
+// Writes to an eventfd only: safe in a signal handler.
+void EventGate::notePending() { wake(); }
 
 bool EventGate::arm() {
+  if (sleepEnder < 0) sleepEnder = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   wakeUpSeen.store(false);
   // A posted event must wake the loop; if we do not see it, the loop is not
   // GLib's and the gate must stay open.
@@ -64,6 +84,36 @@ bool EventGate::mayHaveWork(double now) {
   if (wokenUp.exchange(false, std::memory_order_acq_rel)) return true;
   if (timerDue_ >= 0.0 && now >= timerDue_) return true;
   return now - lastPass_ >= kLongestClosed;
+}
+
+double EventGate::quietFor(double now, double most) const {
+  if (!armed_ || sleepEnder < 0 || wokenUp.load(std::memory_order_acquire)) return 0.0;
+  double quiet = std::min(most, lastFullPass_ + kLongestQuiet - now);
+  if (timerDue_ >= 0.0) quiet = std::min(quiet, timerDue_ - now);
+  return std::max(0.0, quiet);
+}
+
+void EventGate::passStarts(double now) {
+  wokenUp.store(false, std::memory_order_release);
+  passed(now);
+}
+
+bool EventGate::sleepQuietly(double seconds) {
+  sleeping.store(true, std::memory_order_seq_cst);
+  bool woken = wokenUp.load(std::memory_order_seq_cst);
+  if (!woken && seconds > 0.0) {
+    pollfd ender{sleepEnder, POLLIN, 0};
+    const auto nanoseconds = static_cast<long long>(seconds * 1e9);
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+    woken = ::ppoll(&ender, 1, &timeout, nullptr) > 0;
+  }
+  sleeping.store(false, std::memory_order_seq_cst);
+  std::uint64_t count = 0;
+  if (woken) {
+    const ssize_t read = ::read(sleepEnder, &count, sizeof count);
+    (void)read;
+  }
+  return woken;
 }
 
 }  // namespace gribolin

@@ -152,17 +152,23 @@ void FormWidget::keepDrawing(bool plainDrawing) {
   surface_ = chooseSurface(*this, plainDrawing);
 }
 
-const Phrase& FormWidget::phrase(const QString& line) {
-  auto found = phrases_.find(line);
-  if (found != phrases_.end()) return *found;
-  const QFontMetrics metrics(font);
-  Phrase p{line, QStaticText(line), QRect(), font, metrics.height()};
-  p.text.setTextFormat(Qt::PlainText);
-  p.text.prepare(QTransform(), font);
-  // Generous bounds: glyphs may reach a little outside their advances.
-  p.bounds = metrics.boundingRect(line).translated(0, metrics.ascent()).adjusted(-2, -2, 2, 2);
-  p.bounds = p.bounds.united(QRect(0, 0, metrics.horizontalAdvance(line) + 1, metrics.height()));
-  return *phrases_.insert(line, p);
+const Phrase& FormWidget::phrase(const std::string& text) {
+  if (lastPhrase_ != nullptr && *lastLine_ == text) return *lastPhrase_;
+  auto found = phrases_.find(text);
+  if (found == phrases_.end()) {
+    const QString line = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics metrics(font);
+    Phrase p{line, QStaticText(line), QRect(), font, metrics.height()};
+    p.text.setTextFormat(Qt::PlainText);
+    p.text.prepare(QTransform(), font);
+    // Generous bounds: glyphs may reach a little outside their advances.
+    p.bounds = metrics.boundingRect(line).translated(0, metrics.ascent()).adjusted(-2, -2, 2, 2);
+    p.bounds = p.bounds.united(QRect(0, 0, metrics.horizontalAdvance(line) + 1, metrics.height()));
+    found = phrases_.emplace(text, std::move(p)).first;
+  }
+  lastLine_ = &found->first;
+  lastPhrase_ = &found->second;
+  return found->second;
 }
 
 void FormWidget::refresh() {

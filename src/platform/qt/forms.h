@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "platform/platform.h"
 #include "platform/qt/drawing_surface.h"
@@ -93,8 +95,9 @@ class FormWidget final : public QWidget {
   void keepDrawing(bool plainDrawing);
   // Null for a form that keeps no drawing.
   DrawingSurface* surface() const { return surface_.get(); }
-  // Each phrase laid out once in the form's font.
-  const Phrase& phrase(const QString& line);
+  // Each phrase laid out once in the form's font (Latin-1 text).  It stays
+  // where it is for as long as the form lives.
+  const Phrase& phrase(const std::string& line);
   // Hands what was drawn since the last yield on; true when Qt must then run
   // its event loop to paint it.
   bool present() { return surface_ != nullptr && surface_->present(); }
@@ -126,7 +129,12 @@ class FormWidget final : public QWidget {
   Obj id_;
   EventRelay& relay_;
   std::unique_ptr<DrawingSurface> surface_;
-  QHash<QString, Phrase> phrases_;
+  // Node by node, so that a phrase never moves.
+  std::unordered_map<std::string, Phrase> phrases_;
+  // The saver prints one line again and again: the last one is found again
+  // without hashing it.
+  const std::string* lastLine_ = nullptr;
+  const Phrase* lastPhrase_ = nullptr;
 };
 
 }  // namespace gribolin

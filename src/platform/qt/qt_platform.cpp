@@ -25,6 +25,7 @@
 #include "platform/qt/end_signals.h"
 #include "platform/qt/event_gate.h"
 #include "platform/qt/forms.h"
+#include "platform/qt/frame_flush.h"
 #include "platform/qt/host_follower.h"
 #include "platform/qt/monitor_covers.h"
 #include "platform/qt/screen_saver_inhibit.h"
@@ -58,6 +59,7 @@ struct QtPlatform::State {
   QTimer pacer;
   QElapsedTimer clock;
   EventGate gate;
+  FrameFlush frameFlush;
   double now() const { return static_cast<double>(clock.nsecsElapsed()) / 1e9; }
   RandomGenerator random;
   AtomicTextFile file;
@@ -105,6 +107,18 @@ struct QtPlatform::State {
     }
   }
 
+  // Before the event loop runs: the holders' widgets where their pictures are.
+  void placeHolders() {
+    for (auto& [obj, w] : forms) {
+      if (DrawingSurface* s = w->surface()) s->placeHolders();
+    }
+  }
+  // The frame's end: what it drew goes to the display.
+  void flush() {
+    for (auto& [obj, w] : forms) {
+      if (DrawingSurface* s = w->surface()) s->flush();
+    }
+  }
   void buildDrawing(FormWidget* w, const FormDesign& d);
   bool endSignalCame();
   void followHost(QSize size);
@@ -216,30 +230,44 @@ void QtPlatform::YieldToEvents(double waitUntil) {
   const double now = Now();
   bool drawn = false;
   for (auto& [obj, w] : d_->forms) drawn = w->present() || drawn;
+  // What was drawn goes out together at the end of the frame, before the
+  // wait (frame_flush.h).  Outside a paced loop every yield ends a frame,
+  // and the holders' widgets are where their pictures are after it, for
+  // input that comes from elsewhere.
+  const bool frameEnds = d_->frameFlush.dueAt(now, waitUntil);
+  if (frameEnds && waitUntil <= 0.0) d_->placeHolders();
   if (drawn || d_->gate.mayHaveWork(now)) {
+    d_->placeHolders();
     d_->gate.passed(now);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
-  // What the display is to show is on its way before the yield ends.
-  auto flush = [this] {
-    for (auto& [obj, w] : d_->forms) {
-      if (DrawingSurface* s = w->surface()) s->flush();
-    }
-  };
-  flush();
-  // Paced: sleep in the event loop until the frame is due, waking for any
-  // event that comes meanwhile.
+  if (frameEnds) d_->flush();
+  // Paced: sleep until the frame is due, waking for any event that comes
+  // meanwhile.
   while (waitUntil > 0.0) {
-    const double left = waitUntil - Now();
+    const double t = Now();
+    const double left = waitUntil - t;
     if (left <= 0.0) break;
+    // With nothing pending, a plain sleep that any wake-up of the event loop
+    // ends (event_gate.h); the event loop's own wait costs more.
+    if (const double quiet = d_->gate.quietFor(t, left); quiet > 0.0) {
+      d_->gate.sleepQuietly(quiet);
+      d_->gate.sleptUntil(Now());
+      continue;
+    }
     // Whole milliseconds, rounded up: one wake-up a frame rather than two.
     // The frames keep their own schedule, so the fraction is not lost.
     d_->pacer.start(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
-    d_->gate.passed(Now());
+    d_->placeHolders();
+    d_->gate.passStarts(Now());
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // That pass ran until now: the next frame's yields need no pass of their own yet.
+    d_->gate.passed(Now());
     d_->pacer.stop();
-    flush();
+    // What the events drew (an exposure, say) shows before the next frame.
+    d_->flush();
   }
+  if (waitUntil > 0.0) d_->frameFlush.frameEnded(Now());
 }
 
 void QtPlatform::RunEventLoop() {
@@ -261,6 +289,8 @@ void QtPlatform::State::buildDrawing(FormWidget* w, const FormDesign& d) {
   w->setMouseTracking(true);
   w->setFocusPolicy(Qt::StrongFocus);
   w->keepDrawing(options.plainDrawing);
+  // A new drawing starts with no paced frame behind it.
+  frameFlush = FrameFlush();
   std::vector<std::pair<int, QWidget*>> tabStops;
   for (const ControlDesign& c : d.controls) {
     if (c.kind == ControlKind::Timer) {
@@ -365,8 +395,8 @@ void QtPlatform::Move(Obj obj, float left, float top) {
   if (HolderWidget* h = d_->holder(obj)) {
     h->left = left;
     h->top = top;
-    h->move(toPixels(left, tpp), toPixels(top, tpp));
-    static_cast<FormWidget*>(h->parentWidget())->surface()->movePicture(*h);
+    const QPoint to(toPixels(left, tpp), toPixels(top, tpp));
+    static_cast<FormWidget*>(h->parentWidget())->surface()->moveHolder(*h, to);
   } else if (FormWidget* w = d_->form(obj)) {
     w->left = left;
     w->top = top;
@@ -428,7 +458,7 @@ void QtPlatform::PrintLine(Obj form, const std::string& text) {
   if (w == nullptr || w->surface() == nullptr) return;
   const float tpp = twipsPerPixel();
   const QPoint at(toPixels(w->currentX, tpp), toPixels(w->currentY, tpp));
-  const Phrase& phrase = w->phrase(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+  const Phrase& phrase = w->phrase(text);
   w->surface()->print(phrase, at, w->foreColor.rgb());
   // Like a printed line, the position moves to the start of the next line.
   w->currentX = 0;

@@ -58,6 +58,8 @@ void QtSurface::placePicture(HolderWidget& holder, const QPixmap& picture) {
   holder.setPicture(devicePicture(picture));
 }
 
+void QtSurface::moveHolder(HolderWidget& holder, QPoint to) { holder.move(to); }
+
 void QtSurface::changePicture(HolderWidget& holder, const QPixmap& picture) {
   holder.setPicture(devicePicture(picture));
 }

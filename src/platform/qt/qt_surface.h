@@ -21,9 +21,11 @@ class QtSurface final : public DrawingSurface {
   bool setPixel(QPoint at, QRgb colour) override;
   void print(const Phrase& phrase, QPoint at, QRgb colour) override;
   void placePicture(HolderWidget& holder, const QPixmap& picture) override;
-  // Qt repaints what a moved widget covered and uncovered by itself.
-  void movePicture(HolderWidget&) override {}
+  // The widget paints the picture: it moves at once, and Qt repaints what
+  // it covered and uncovered by itself.
+  void moveHolder(HolderWidget& holder, QPoint to) override;
   void changePicture(HolderWidget& holder, const QPixmap& picture) override;
+  void placeHolders() override {}
   void paint(const QRegion& region) override;
   bool present() override;
   void refresh() override;

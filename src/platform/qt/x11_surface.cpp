@@ -31,6 +31,8 @@ class X11Surface::ExposeWatch final : public QAbstractNativeEventFilter {
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_EXPOSE) return false;
     const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+    // The window may be new since the last flush.
+    surface_.followWindow();
     if (expose->window == surface_.windowId_)
       surface_.canvas_->show(expose->x, expose->y, expose->width, expose->height);
 #else
@@ -77,7 +79,8 @@ void X11Surface::attach() {
     // Qt would repaint what a moved widget covered and uncovered; the
     // canvas shows both itself.
     p.holder->setAttribute(Qt::WA_DontShowOnScreen);
-    const QPoint at = scale_.toDevice(p.holder->pos());
+    p.at = p.holder->pos();
+    const QPoint at = scale_.toDevice(p.at);
     const QSize size = scale_.pictureSize(p.picture.size());
     p.onCanvas = canvas_->addPicture(at.x(), at.y(), size.width(), size.height(), pixmapOf(p.picture));
   }
@@ -105,7 +108,6 @@ bool X11Surface::openCanvas() {
   }
   logicalSize_ = window_.size();
   size_ = device;
-  row_.assign(static_cast<std::size_t>(size_.width()), 0);
   return true;
 }
 
@@ -118,18 +120,16 @@ void X11Surface::resize(QSize size) {
   }
   size_ = scale_.toDevice(size);
   canvas_->resize(size_.width(), size_.height());
-  row_.resize(static_cast<std::size_t>(size_.width()));
 }
 
 bool X11Surface::setPixel(QPoint at, QRgb colour) {
   if (painted_) return painted().setPixel(at, colour);
   if (!QRect(QPoint(0, 0), logicalSize_).contains(at)) return false;
-  // The device pixels the logical one covers; the canvas reads them at
-  // their places in a row, the same row for each line of them.
+  // The device pixels the logical one covers, each a point of the frame.
   const QRect device = scale_.toDevice(QRect(at, QSize(1, 1))).intersected(QRect(QPoint(0, 0), size_));
-  std::fill_n(row_.begin() + device.x(), device.width(), colour);
-  canvas_->put(row_.data(), 0, device.x(), device.y(), device.width(), device.height());
-  dirty_ += device;
+  for (int y = device.top(); y <= device.bottom(); ++y) {
+    for (int x = device.left(); x <= device.right(); ++x) canvas_->point(x, y, colour);
+  }
   return true;
 }
 
@@ -165,7 +165,6 @@ const X11Surface::Mask& X11Surface::maskOf(const Phrase& phrase) {
 
 void X11Surface::print(const Phrase& phrase, QPoint at, QRgb colour) {
   if (painted_) return painted().print(phrase, at, colour);
-  followWindow();
   const Mask& mask = maskOf(phrase);
   // Where the line starts decides where each glyph pixel lands, so the same
   // phrase printed again at the same place covers the same device pixels.
@@ -194,55 +193,61 @@ X11Surface::Placed& X11Surface::placedOf(const HolderWidget& holder) {
 void X11Surface::placePicture(HolderWidget& holder, const QPixmap& picture) {
   // Holders are placed while the window is made, before it is shown.
   assert(painted_ && "pictures are placed before the window shows");
-  placed_.push_back(Placed{&holder, picture});
+  placed_.push_back(Placed{&holder, picture, -1, holder.pos()});
   painted_->placePicture(holder, picture);
 }
 
-void X11Surface::movePicture(HolderWidget& holder) {
-  if (painted_) return painted_->movePicture(holder);
-  followWindow();
-  const QPoint at = scale_.toDevice(holder.pos());
-  canvas_->movePicture(placedOf(holder).onCanvas, at.x(), at.y());
+void X11Surface::moveHolder(HolderWidget& holder, QPoint to) {
+  if (painted_) return painted_->moveHolder(holder, to);
+  Placed& p = placedOf(holder);
+  p.at = to;
+  const QPoint device = scale_.toDevice(to);
+  canvas_->movePicture(p.onCanvas, device.x(), device.y());
+}
+
+void X11Surface::placeHolders() {
+  if (painted_) return;
+  for (Placed& p : placed_) {
+    if (p.holder->pos() != p.at) p.holder->move(p.at);
+  }
 }
 
 void X11Surface::changePicture(HolderWidget& holder, const QPixmap& picture) {
   Placed& p = placedOf(holder);
   p.picture = picture;
   if (painted_) return painted_->changePicture(holder, picture);
-  followWindow();
   const QSize size = scale_.pictureSize(picture.size());
   canvas_->changePicture(p.onCanvas, size.width(), size.height(), pixmapOf(picture));
 }
 
 void X11Surface::paint(const QRegion& region) {
   if (painted_) return painted_->paint(region);
-  followWindow();
   for (const QRect& r : scale_.toDevice(region)) canvas_->show(r.x(), r.y(), r.width(), r.height());
 }
 
+// The canvas keeps what is out of date until the frame's end: nothing to
+// hand on at each yield.
 bool X11Surface::present() {
   if (painted_) return painted_->present();
-  followWindow();
-  for (const QRect& r : dirty_) canvas_->show(r.x(), r.y(), r.width(), r.height());
-  dirty_ = QRegion();
   return false;
 }
 
 void X11Surface::refresh() {
   if (painted_) return painted_->refresh();
-  present();
   canvas_->show(0, 0, size_.width(), size_.height());
-  canvas_->flush();
+  flush();
 }
 
 void X11Surface::flush() {
-  if (canvas_) canvas_->flush();
+  if (!canvas_) return;
+  followWindow();
+  canvas_->flush();
 }
 
 // Qt makes the X window again when the window's flags change, and its X11
-// platform may do so by itself without telling the widget: before anything
-// is shown the canvas is pointed at the window there is now (none while Qt
-// has no window for it).
+// platform may do so by itself without telling the widget: the canvas
+// touches the window only when it flushes, and is pointed first at the
+// window there is now (none while Qt has no window for it).
 void X11Surface::followWindow() {
   const QWindow* handle = window_.windowHandle();
   const auto id = handle != nullptr && handle->handle() != nullptr ? static_cast<std::uint32_t>(handle->winId()) : 0u;

@@ -1,6 +1,7 @@
 // The X server keeps the saver window's drawing (x11_canvas.h): pixels and
-// phrases go to its copy as they are drawn, pictures are uploaded once and
-// moved by copies inside the server, and we keep no image of the window.
+// phrases go to its copy, pictures are uploaded once and moved by copies
+// inside the server, and we keep no image of the window.  What a frame drew
+// reaches the window together at its end (flush).
 // Phrases print through one-bit glyph masks, made once per phrase.  The
 // canvas is in the display's own pixels: what comes in logical pixels is
 // converted (device_scale.h), so at a device pixel ratio above 1 text is
@@ -34,8 +35,9 @@ class X11Surface final : public DrawingSurface {
   bool setPixel(QPoint at, QRgb colour) override;
   void print(const Phrase& phrase, QPoint at, QRgb colour) override;
   void placePicture(HolderWidget& holder, const QPixmap& picture) override;
-  void movePicture(HolderWidget& holder) override;
+  void moveHolder(HolderWidget& holder, QPoint to) override;
   void changePicture(HolderWidget& holder, const QPixmap& picture) override;
+  void placeHolders() override;
   void paint(const QRegion& region) override;
   bool present() override;
   void refresh() override;
@@ -59,11 +61,7 @@ class X11Surface final : public DrawingSurface {
   std::unique_ptr<X11Canvas> canvas_;
   DeviceScale scale_;
   QSize logicalSize_;
-  QSize size_;  // in device pixels, as the canvas
-  // One row's worth of pixels, to hand single pixels to the canvas.
-  std::vector<std::uint32_t> row_;
-  // Pixels set since the last yield, shown then (device pixels).
-  QRegion dirty_;
+  QSize size_;                            // in device pixels, as the canvas
   QHash<qint64, std::uint32_t> pixmaps_;  // by the picture's cache key
   QHash<QString, Mask> masks_;            // by the phrase's text
   // The holders in the order they were placed, with what they show.
@@ -71,6 +69,10 @@ class X11Surface final : public DrawingSurface {
     HolderWidget* holder;
     QPixmap picture;
     int onCanvas = -1;  // the canvas's number for it
+    // Where the picture is.  The widget, which Qt does not paint here, goes
+    // there only before the event loop runs (placeHolders): moving it costs
+    // more than the picture's move itself.
+    QPoint at;
   };
   std::vector<Placed> placed_;
   Placed& placedOf(const HolderWidget& holder);
