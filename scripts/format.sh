@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 # Being rewritten on other branches when the check came in; they are formatted
 # once those branches are merged, and then this list goes.
 not_yet=(
-  src/platform/qt/qt_platform.cpp
+  src/backends/qt/qt_platform.cpp
 )
 
 files=()

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/palette.h"
-#include "platform/qt/event_gate.h"
-#include "platform/qt/qt_platform.h"
+#include "backends/qt/event_gate.h"
+#include "backends/qt/qt_platform.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"

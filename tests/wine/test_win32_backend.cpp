@@ -15,15 +15,15 @@
 
 #include "platform/palette.h"
 #include "platform/trace.h"
-#include "platform/win32/command_line.h"
-#include "platform/win32/monitor_list.h"
-#include "platform/win32/win32_file.h"
-#include "platform/win32/win32_platform.h"
+#include "backends/win32/command_line.h"
+#include "backends/win32/monitor_list.h"
+#include "backends/win32/win32_file.h"
+#include "backends/win32/win32_platform.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"
 
-#include "platform/win32/windows_api.h"
+#include "backends/win32/windows_api.h"
 
 namespace gribolin {
 namespace {
