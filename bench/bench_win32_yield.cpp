@@ -17,10 +17,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/win32/win32_platform.h"
+#include "backends/win32/win32_platform.h"
 #include "scene/saver_window.h"
 
-#include "platform/win32/windows_api.h"
+#include "backends/win32/windows_api.h"
 #include <mmsystem.h>
 
 namespace {

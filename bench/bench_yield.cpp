@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/qt/qt_platform.h"
+#include "backends/qt/qt_platform.h"
 #include "scene/saver_window.h"
 
 namespace {

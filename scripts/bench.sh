@@ -72,6 +72,60 @@ read -r cpu_plain rss_plain < <(paced plain)
 row "paced at 60 frames a second: CPU seconds a wall second" "$cpu_ours" "$cpu_plain (plain yield and Qt painting)" "$(ratio "$cpu_ours" "$cpu_plain") less"
 row "paced at 60 frames a second: peak RSS (KiB)" "$rss_ours" "$rss_plain (plain yield and Qt painting)" "$(ratio "$rss_ours" "$rss_plain")"
 
+# Peers: the paced saver beside XScreenSaver's noseguy, rocks and bouboule at
+# their default settings, each on an X server of its own at 1920 x 1080, for
+# PEER_SECONDS (20) seconds, all four at once in each of PEER_ROUNDS (2)
+# rounds.  Client CPU counts the saver and any child it runs (from
+# /usr/bin/time); X server CPU is the server's own threads over the run.
+hacks=/usr/libexec/xscreensaver
+peer_seconds=${PEER_SECONDS:-20}
+# peer_run NAME COMMAND...: one run; writes "client server peak_rss_kib" to $scratch/peer.NAME.N
+peer_run() {
+  local name=$1; shift
+  local out="$scratch/peer.$name" fd="$scratch/peer.$name.display"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd" >/dev/null 2>&1 &
+  local server=$!
+  for _ in $(seq 100); do [ -s "$fd" ] && break; sleep 0.05; done
+  server_ns() { cat /proc/$server/task/*/schedstat 2>/dev/null | awk '{s+=$1} END{print s+0}'; }
+  local before after
+  before=$(server_ns)
+  (export DISPLAY=":$(cat "$fd")"; "$@" >/dev/null 2>&1) &
+  local client=$!
+  wait $client || true
+  after=$(server_ns)
+  kill $server 2>/dev/null; wait $server 2>/dev/null || true
+  tail -1 "$out.time" | awk -v a="$before" -v b="$after" -v t="$peer_seconds" \
+    '{printf "%.4f %.4f %d\n", ($1+$2)/t, (b-a)/1e9/t, $3}' >> "$out"
+}
+peer_timed() {  # peer_timed NAME COMMAND...: the command for the peer's time, ended by SIGTERM
+  local name=$1; shift
+  /usr/bin/time -f '%U %S %M' -o "$scratch/peer.$name.time" timeout -s TERM "$peer_seconds" "$@"
+}
+peer_names=(gribolin noseguy rocks bouboule)
+if [ -x "$hacks/noseguy" ] && [ -x "$hacks/rocks" ] && [ -x "$hacks/bouboule" ]; then
+  for _ in $(seq "${PEER_ROUNDS:-2}"); do
+    peer_run gribolin peer_timed gribolin env GRIBOLIN_FPS=60 $bin/gribolin /s &
+    for hack in noseguy rocks bouboule; do peer_run $hack peer_timed $hack "$hacks/$hack" -root & done
+    wait
+  done
+  # peer_median NAME FIELD: the median of one figure over the rounds
+  peer_median() { awk -v f="$2" '{print $f}' "$scratch/peer.$1" | median; }
+  peer_figures() {  # "client / server / together; RSS"
+    local c s r
+    c=$(peer_median "$1" 1); s=$(peer_median "$1" 2); r=$(peer_median "$1" 3)
+    printf '%s / %s / %s; %s KiB' "$c" "$s" "$(awk -v a="$c" -v b="$s" 'BEGIN{printf "%.4f", a+b}')" "$r"
+  }
+  peer_together() { awk -v a="$(peer_median "$1" 1)" -v b="$(peer_median "$1" 2)" 'BEGIN{printf "%.4f", a+b}'; }
+  ours=$(peer_figures gribolin)
+  for hack in noseguy rocks bouboule; do
+    row "beside XScreenSaver's $hack, paced at 60 frames a second: CPU seconds a wall second, client / X server / together; peak RSS" \
+      "$ours" "$(peer_figures $hack) ($hack)" \
+      "$(awk -v a="$(peer_together gribolin)" -v b="$(peer_together $hack)" 'BEGIN{ if (b == 0) print "-"; else printf "%.2fx its CPU together\n", a / b }')"
+  done
+else
+  row "beside XScreenSaver's hacks" "-" "not installed ($hacks)" "-"
+fi
+
 first_frame() {
   for _ in $(seq $runs); do
     env DISPLAY=$display $(program_env "$1") GRIBOLIN_FRAMES=1 /usr/bin/time -f '%e' -o "$scratch/t1" $bin/gribolin /s 2>/dev/null

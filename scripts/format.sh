@@ -10,17 +10,15 @@ cd "$(dirname "$0")/.."
 # Being rewritten on other branches when the check came in; they are formatted
 # once those branches are merged, and then this list goes.
 not_yet=(
-  src/platform/qt/qt_platform.cpp
-  src/platform/win32/win32_platform.cpp
-  src/startup/
-  src/scene/saver_window.
+  src/backends/qt/qt_platform.cpp
 )
 
 files=()
-while IFS= read -r f; do files+=("$f"); done < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
-  'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h' 'assets/*.cpp' 'assets/*.h')
+# The source folders only, found without git: a newcomer's machine may have
+# the tree without it.
+while IFS= read -r f; do files+=("$f"); done < <(find src tests bench fuzz assets -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 if [ "${#files[@]}" -eq 0 ]; then
-  echo "format.sh: no C++ files found (is this a git checkout?)" >&2
+  echo "format.sh: no C++ files found under src, tests, bench, fuzz and assets" >&2
   exit 2
 fi
 

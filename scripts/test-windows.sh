@@ -12,6 +12,9 @@ packages=(
   g++-mingw-w64-i686-posix googletest
   wine wine32
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick procps
+  # The 32-bit Wine sees more than one monitor only through the 32-bit RandR
+  # library; the two-monitor test runs on Xorg's dummy driver.
+  libxrandr2:i386 xserver-xorg-core xserver-xorg-video-dummy
 )
 bash scripts/install-packages.sh "${packages[@]}"
 

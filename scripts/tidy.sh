@@ -14,7 +14,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 src=$(pwd)/src/
 mapfile -t files < <(grep -o '"file": "[^"]*"' "$build/compile_commands.json" | sed 's/"file": "\(.*\)"/\1/' |
-  grep -F "$src" | grep -v -e '/src/platform/qt/' -e '/src/platform/win32/' -e '/src/preview/' | sort -u)
+  grep -F "$src" | grep -v -e '/src/backends/qt/' -e '/src/backends/win32/' -e '/src/preview/' | sort -u)
 if [ "${#files[@]}" -eq 0 ]; then
   echo "tidy.sh: no file of the saver's code in $build/compile_commands.json" >&2
   exit 2

@@ -25,7 +25,7 @@ forbid() {
 saver="run/*.h run/*.cpp scene/*.h scene/*.cpp settings/*.h settings/*.cpp startup/*.h startup/*.cpp"
 helpers="platform/*.h platform/*.cpp"
 
-forbid "$saver" "the saver's code includes a backend" "platform/(qt|win32)/"
+forbid "$saver" "the saver's code includes a backend" "backends/"
 forbid "$saver $helpers" "the saver's code includes a toolkit or system window header" \
   "Q[A-Za-z]+|windows\.h|X11/|xcb/|wayland"
 forbid "run/*.h run/*.cpp scene/*.h scene/*.cpp settings/*.h settings/*.cpp" \
@@ -37,7 +37,7 @@ forbid "run/*.h run/*.cpp scene/*.h scene/*.cpp" "the run's shared state or the 
 forbid "$helpers" "the platform's shared helpers include the saver's code" "(run|scene|settings|startup)/"
 
 # A folder that vanished or was renamed would make every rule above pass.
-for folder in run scene settings startup platform/qt; do
+for folder in run scene settings startup backends/qt; do
   if [ ! -d "$src/$folder" ]; then
     echo "FAILED: $src/$folder is missing: the rules name folders that exist"
     violations=$((violations + 1))

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "platform/qt/device_scale.h"
+#include "backends/qt/device_scale.h"
 
 namespace gribolin {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/qt/display_check.h"
+#include "backends/qt/display_check.h"
 
 namespace gribolin {
 namespace {

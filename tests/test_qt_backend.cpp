@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
@@ -17,13 +18,14 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "platform/palette.h"
-#include "platform/qt/event_gate.h"
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/forms.h"
-#include "platform/qt/screen_saver_inhibit.h"
-#include "platform/qt/wayland_surface.h"
+#include "backends/qt/event_gate.h"
+#include "backends/qt/qt_platform.h"
+#include "backends/qt/forms.h"
+#include "backends/qt/screen_saver_inhibit.h"
+#include "backends/qt/wayland_surface.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"
@@ -60,6 +62,24 @@ QImage part(const QImage& screen, const QRect& logical) {
   const qreal r = ratio();
   return screen.copy(QRect(qRound(logical.x() * r), qRound(logical.y() * r), qRound(logical.width() * r),
                            qRound(logical.height() * r)));
+}
+
+// The device pixels of a logical one.
+QRect devicePixels(QPoint logical) {
+  const qreal r = ratio();
+  return QRect(QPoint(qRound(logical.x() * r), qRound(logical.y() * r)),
+               QPoint(qRound((logical.x() + 1) * r) - 1, qRound((logical.y() + 1) * r) - 1));
+}
+
+// Whether every device pixel of a logical one shows `colour`.
+bool allOf(const QImage& screen, QPoint logical, QColor colour) {
+  const QRect d = devicePixels(logical);
+  for (int y = d.top(); y <= d.bottom(); ++y) {
+    for (int x = d.left(); x <= d.right(); ++x) {
+      if (screen.pixelColor(x, y) != colour) return false;
+    }
+  }
+  return true;
 }
 
 int toPixelsForTest(float twips) {
@@ -341,6 +361,9 @@ TEST(QtSaverWindow, TabAndShiftTabEndItWhereverTheFocusIs) {
   for (const Case& c : cases) {
     Saver saver;
     QWidget* target = widget(c.focused);
+    // A widget takes the focus only in the active window, and on X11 the
+    // window becomes active when the server says so, some time after it shows.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(Obj::Form1))) << c.what;
     target->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(target->hasFocus()) << c.what << ": it can take the focus";
@@ -418,6 +441,220 @@ TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
   p.SetPicture(Obj::foto0, 3);
   p.YieldToEvents(0.0);
   EXPECT_NE(part(onScreen(form), QRect(b, zero.size())), picture0);
+}
+
+// The end of a paced frame: a yield that waits until a moment just ahead.
+void endFrame() { platform().YieldToEvents(platform().Now() + 0.001); }
+
+// Out of the way of the tests below: every holder in a row at the bottom.
+void holdersToTheBottomRow() {
+  for (int n = 0; n < 6; ++n) moveTo(foto(n), QPoint(100 * n, 650));
+}
+
+// A few yellow and grey pixels scattered over a square, so that a wrong
+// strip of it shows.
+void speckle(QRect square) {
+  Platform& p = platform();
+  for (int y = square.top(); y <= square.bottom(); y += 3) {
+    for (int x = square.left() + y % 5; x <= square.right(); x += 5) {
+      p.SetPixelV(p.hDC(Obj::Form1), x, y, PaletteColour((x + y) % 2 == 0 ? 14 : 7));
+    }
+  }
+}
+
+TEST(QtSaverWindow, AHolderMovedAPixelOrTwoLeavesNothingBehindInEitherDirection) {
+  struct Step {
+    const char* what;
+    std::vector<QPoint> moves;  // from the start, the last one where it ends
+    bool paced;                 // the moves in one paced frame, with yields between
+  };
+  const Step steps[] = {
+      {"right", {{1, 0}}, false},
+      {"left", {{-1, 0}}, false},
+      {"down", {{0, 1}}, false},
+      {"up", {{0, -1}}, false},
+      {"two right, one up", {{2, -1}}, false},
+      {"two left, two down", {{-2, 2}}, false},
+      {"through places in one frame", {{3, 0}, {3, 3}, {1, 2}}, true},
+      {"back to where it was in one frame", {{2, 2}, {0, 0}}, true},
+      {"more than its size in one frame", {{90, 0}, {150, 40}}, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    Saver saver;
+    QWidget* form = widget(Obj::Form1);
+    Platform& p = platform();
+    holdersToTheBottomRow();
+    // Off the screen while the drawing alone is read.
+    moveTo(Obj::foto0, QPoint(-200, -200));
+    const QPoint start(200, 200);
+    speckle(QRect(start - QPoint(10, 10), QSize(260, 160)));
+    p.YieldToEvents(0.0);
+    const QImage drawing = onScreen(form);
+    moveTo(Obj::foto0, start);
+    p.YieldToEvents(0.0);
+    const QSize size = widget(Obj::foto0)->size();
+    const QImage picture = part(onScreen(form), QRect(start, size));
+    ASSERT_NE(picture, part(drawing, QRect(start, size))) << "the picture shows";
+    if (step.paced) endFrame();
+    for (const QPoint& d : step.moves) {
+      moveTo(Obj::foto0, start + d);
+      if (step.paced) p.YieldToEvents(0.0);
+    }
+    if (step.paced) {
+      endFrame();
+    } else {
+      p.YieldToEvents(0.0);
+    }
+    QImage expected = drawing;
+    {
+      QPainter painter(&expected);
+      // Both images know their device pixel ratio: the painter works in logical pixels.
+      painter.drawImage(start + step.moves.back(), picture);
+    }
+    EXPECT_EQ(onScreen(form), expected) << "the picture at its last place, the drawing everywhere else";
+  }
+}
+
+TEST(QtSaverWindow, APhrasePrintedAgainInAnotherColourChangesExactlyItsGlyphs) {
+  Saver saver;
+  QWidget* form = widget(Obj::Form1);
+  Platform& p = platform();
+  holdersToTheBottomRow();
+  const QPoint at(120, 300);
+  speckle(QRect(at - QPoint(5, 5), QSize(300, 30)));
+  // A holder over the end of the line: it stays above the phrase.
+  moveTo(Obj::foto2, at + QPoint(150, -40));
+  p.YieldToEvents(0.0);
+  const QImage before = onScreen(form);
+  const ScreenSize s = p.ScreenMetrics();
+  auto print = [&](int colour) {
+    p.SetCurrentX(Obj::Form1, static_cast<float>(at.x()) * s.twipsPerPixelX);
+    p.SetCurrentY(Obj::Form1, static_cast<float>(at.y()) * s.twipsPerPixelY);
+    p.SetForeColor(Obj::Form1, PaletteColour(colour));
+    p.PrintLine(Obj::Form1, "Ma guarda un po' chi si vede da queste parti!!!");
+  };
+  print(12);
+  p.YieldToEvents(0.0);
+  const QImage red = onScreen(form);
+  // The glyphs: what the first print changed.
+  QImage glyphs(before.size(), QImage::Format_Mono);
+  glyphs.fill(0);
+  int count = 0;
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      if (red.pixel(x, y) == before.pixel(x, y)) continue;
+      glyphs.setPixel(x, y, 1);
+      ++count;
+    }
+  }
+  ASSERT_GT(count, 100) << "the phrase shows";
+  const QRect holder(at + QPoint(150, -40), widget(Obj::foto2)->size());
+  EXPECT_EQ(part(red, holder), part(before, holder)) << "the holder above the phrase";
+  // Twice in one paced frame, as the saver does at a tick: the later shows.
+  endFrame();
+  print(9);
+  p.YieldToEvents(0.0);
+  print(10);
+  endFrame();
+  const QImage green = onScreen(form);
+  const QColor lightGreen(0x55, 0xFF, 0x55);
+  int wrong = 0;
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      const bool glyph = glyphs.pixelIndex(x, y) == 1;
+      if (glyph ? green.pixelColor(x, y) != lightGreen : green.pixel(x, y) != before.pixel(x, y)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels that are not the new colour on a glyph or not as they were elsewhere";
+}
+
+TEST(QtSaverWindow, OfTwoPixelsDrawnAtOnePlaceInAFrameTheLaterShows) {
+  Saver saver;
+  QWidget* form = widget(Obj::Form1);
+  Platform& p = platform();
+  holdersToTheBottomRow();
+  p.YieldToEvents(0.0);
+  const QPoint a(300, 100), b(301, 100);
+  endFrame();
+  p.SetPixelV(p.hDC(Obj::Form1), a.x(), a.y(), PaletteColour(14));
+  p.SetPixelV(p.hDC(Obj::Form1), b.x(), b.y(), PaletteColour(15));
+  p.SetPixelV(p.hDC(Obj::Form1), a.x(), a.y(), PaletteColour(7));
+  p.SetPixelV(p.hDC(Obj::Form1), b.x(), b.y(), PaletteColour(0));
+  endFrame();
+  const QImage screen = onScreen(form);
+  EXPECT_EQ(colourAt(screen, a), QColor(0xAA, 0xAA, 0xAA));
+  EXPECT_EQ(colourAt(screen, b), QColor(Qt::black));
+  // With a phrase in the same frame, what is drawn later is on top.
+  const ScreenSize s = p.ScreenMetrics();
+  auto print = [&](int colour) {
+    p.SetCurrentX(Obj::Form1, 100.0f * s.twipsPerPixelX);
+    p.SetCurrentY(Obj::Form1, 400.0f * s.twipsPerPixelY);
+    p.SetForeColor(Obj::Form1, PaletteColour(colour));
+    p.PrintLine(Obj::Form1, "Evviva");
+  };
+  const QImage empty = onScreen(form);
+  print(15);
+  endFrame();
+  const QImage white = onScreen(form);
+  QPoint glyph(-1, -1), gap(-1, -1);
+  for (int y = 400; y < 420; ++y) {
+    for (int x = 100; x < 130; ++x) {
+      if (allOf(white, QPoint(x, y), Qt::white)) glyph = QPoint(x, y);
+      if (allOf(white, QPoint(x, y), Qt::black) && x > 101) gap = QPoint(x, y);
+    }
+  }
+  ASSERT_NE(glyph, QPoint(-1, -1)) << "the phrase shows";
+  ASSERT_NE(gap, QPoint(-1, -1));
+  const QColor yellow(0xFF, 0xFF, 0x55);
+  p.SetPixelV(p.hDC(Obj::Form1), glyph.x(), glyph.y(), PaletteColour(14));
+  p.SetPixelV(p.hDC(Obj::Form1), gap.x(), gap.y(), PaletteColour(14));
+  print(15);
+  endFrame();
+  EXPECT_EQ(colourAt(onScreen(form), glyph), QColor(Qt::white)) << "the phrase over the pixel before it";
+  EXPECT_EQ(colourAt(onScreen(form), gap), yellow) << "beside a glyph the pixel stays";
+  print(0);
+  p.SetPixelV(p.hDC(Obj::Form1), glyph.x(), glyph.y(), PaletteColour(14));
+  endFrame();
+  EXPECT_EQ(colourAt(onScreen(form), glyph), yellow) << "the pixel over the phrase before it";
+  QImage expected = empty;
+  {
+    QPainter painter(&expected);
+    // The image knows its device pixel ratio: the painter works in logical pixels.
+    for (QPoint at : {glyph, gap}) painter.fillRect(QRect(at, QSize(1, 1)), yellow);
+  }
+  EXPECT_EQ(onScreen(form), expected) << "the black phrase wiped its glyphs and nothing else";
+}
+
+// The phrase printed last is kept at hand: a different one must still be
+// laid out as itself, and the first one found again as it was.
+TEST(QtSaverWindow, PhrasesPrintedInTurnEachShowTheirOwnGlyphs) {
+  Saver saver;
+  QWidget* form = widget(Obj::Form1);
+  Platform& p = platform();
+  holdersToTheBottomRow();
+  const ScreenSize s = p.ScreenMetrics();
+  const char* lines[] = {"Ciao", "Arrivederci a tutti", "Ciao", "Ciao"};
+  for (int n = 0; n < 4; ++n) {
+    p.SetCurrentX(Obj::Form1, 100.0f * s.twipsPerPixelX);
+    p.SetCurrentY(Obj::Form1, static_cast<float>(100 + 60 * n) * s.twipsPerPixelY);
+    p.SetForeColor(Obj::Form1, PaletteColour(15));
+    p.PrintLine(Obj::Form1, lines[n]);
+  }
+  p.YieldToEvents(0.0);
+  const QImage screen = onScreen(form);
+  auto line = [&](int n) { return part(screen, QRect(90, 95 + 60 * n, 400, 40)); };
+  auto white = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    }
+    return count;
+  };
+  ASSERT_GT(white(line(0)), 20) << "the phrase shows";
+  EXPECT_GT(white(line(1)), white(line(0)) + 20) << "the longer phrase, not the one printed before it";
+  EXPECT_EQ(line(2), line(0)) << "the first phrase again, after another";
+  EXPECT_EQ(line(3), line(0)) << "the same phrase twice running";
 }
 
 TEST(QtSaverWindow, AWindowThatCoveredItLeavesNothingBehind) {
@@ -519,6 +756,37 @@ TEST(QtYield, TheGateOpensForWakeUpsForTheTimerAndAfterAWhile) {
   EXPECT_FALSE(gate.mayHaveWork(15.0005));
   gate.passed(15.4985);
   EXPECT_TRUE(gate.mayHaveWork(15.4991));
+}
+
+TEST(QtYield, AQuietSleepEndsAtAWakeUpOfTheEventLoopFromAnotherThreadOrASignal) {
+  platform();
+  EventGate gate;
+  ASSERT_TRUE(gate.arm());
+  gate.mayHaveWork(0.0);  // takes the wake-ups of arming itself
+  gate.passed(10.0);
+  EXPECT_NEAR(gate.quietFor(10.01, 1.0), EventGate::kLongestQuiet - 0.01, 1e-9) << "until a full pass is due";
+  EXPECT_NEAR(gate.quietFor(10.01, 0.01), 0.01, 1e-9) << "or until the frame is due";
+  EXPECT_EQ(gate.quietFor(10.0 + EventGate::kLongestQuiet, 1.0), 0.0);
+  gate.timerStarted(10.0, 0.02);
+  EXPECT_NEAR(gate.quietFor(10.01, 1.0), 0.009, 1e-9) << "until the timer is due";
+  // Ten seconds asked for: a wake-up must end the sleep long before.
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::None));
+  });
+  EXPECT_TRUE(gate.sleepQuietly(10.0)) << "woken by an event posted from another thread";
+  poster.join();
+  EXPECT_EQ(gate.quietFor(10.01, 1.0), 0.0) << "after a wake-up a pass is due";
+  gate.passStarts(10.01);
+  std::thread signaller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EventGate::notePending();
+  });
+  EXPECT_TRUE(gate.sleepQuietly(10.0)) << "woken as the signal handler does it";
+  signaller.join();
+  gate.passStarts(10.02);
+  EXPECT_FALSE(gate.sleepQuietly(0.001)) << "nothing came";
+  QCoreApplication::processEvents();
 }
 
 TEST(QtYield, ACheapYieldStillHandlesWhatIsPendingWhenItStarts) {

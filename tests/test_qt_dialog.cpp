@@ -28,7 +28,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/qt/qt_platform.h"
+#include "backends/qt/qt_platform.h"
 #include "platform/trace.h"
 #include "startup/program.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_platform.h"
+#include "backends/qt/qt_platform.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"

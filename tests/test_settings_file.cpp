@@ -17,8 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/qt/atomic_file.h"
-#include "platform/qt/settings_path.h"
+#include "backends/qt/atomic_file.h"
+#include "backends/qt/settings_path.h"
 #include "settings/settings_dialog.h"
 
 namespace gribolin {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/wayland_window.h"
+#include "backends/qt/wayland_window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/palette.h"
-#include "platform/qt/qt_platform.h"
+#include "backends/qt/qt_platform.h"
 #include "preview/gif_writer.h"
 #include "run/options.h"
 #include "run/shared_state.h"

@@ -1,5 +1,9 @@
 #include "scene/messages.h"
 
+#include <array>
+#include <cstddef>
+#include <string>
+
 #include "platform/palette.h"
 #include "scene/numbers.h"
 
@@ -21,10 +25,21 @@ const char* const phrases[kPhraseCount] = {
 
 namespace {
 
+// Each phrase once as the string PrintLine takes, so that printing one, as
+// the saver does every frame, makes no copy of it.
+const std::string& phraseText(int n) {
+  static const std::array<std::string, kPhraseCount> texts = [] {
+    std::array<std::string, kPhraseCount> all;
+    for (int i = 0; i < kPhraseCount; ++i) all[static_cast<std::size_t>(i)] = phrases[i];
+    return all;
+  }();
+  return texts[static_cast<std::size_t>(n)];
+}
+
 void printPhrase(Platform& p, float index) {
   // The index is a Single; only the whole numbers 0 to 10 name a phrase.
   if (index >= 0.0f && index <= 10.0f && index == Int(index)) {
-    p.PrintLine(Obj::Form1, phrases[static_cast<int>(index)]);
+    p.PrintLine(Obj::Form1, phraseText(static_cast<int>(index)));
   }
 }
 

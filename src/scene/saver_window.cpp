@@ -31,7 +31,7 @@ const FormDesign& form1Design() {
     // Design places and sizes in twips, and the picture each holder shows
     // until it is first animated.
     const Holder holders[kHolderCount] = {
-        {9930, 330, 975, 1815, 0},   {9990, 2340, 1005, 1545, 11}, {9900, 4110, 1050, 1860, 17},
+        {9930, 330, 975, 1815, 0},    {9990, 2340, 1005, 1545, 11},  {9900, 4110, 1050, 1860, 17},
         {11370, 420, 1155, 1575, 23}, {11520, 2280, 1095, 1500, 29}, {11460, 4110, 990, 1770, 35},
     };
     for (int n = 0; n < kHolderCount; ++n) {

@@ -36,8 +36,8 @@ void Program::start(const Launch& launch) {
       if (!host.ok) {
         char id[32];
         std::snprintf(id, sizeof id, "0x%llx", static_cast<unsigned long long>(launch.hostWindow));
-        refuse("gribolin: cannot draw in window " + std::string(id) + " (from " + launch.source +
-               "): " + host.reason + ".");
+        refuse("gribolin: cannot draw in window " + std::string(id) + " (from " + launch.source + "): " + host.reason +
+               ".");
       }
       platform_.Load(form1Design());
       return;
@@ -46,8 +46,7 @@ void Program::start(const Launch& launch) {
       // Shown, not modal: the start-up routine is done once the dialog is up.
       platform_.Show(form2Design());
       return;
-    case Mode::Nothing:
-      return;
+    case Mode::Nothing: return;
   }
 }
 

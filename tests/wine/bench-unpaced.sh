@@ -20,7 +20,7 @@ esac
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$root/build/windows
-scr=$build/src/platform/win32/gribolin.scr
+scr=$build/src/backends/win32/gribolin.scr
 if [ ! -e "$scr" ]; then
   (cd "$root" && cmake --preset windows >/dev/null && cmake --build --preset windows --target gribolin -- --quiet) >&2 ||
     exit 1

@@ -5,20 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/palette.h"
-#include "platform/win32/command_line.h"
-#include "platform/win32/win32_file.h"
-#include "platform/win32/win32_platform.h"
+#include "platform/trace.h"
+#include "backends/win32/command_line.h"
+#include "backends/win32/monitor_list.h"
+#include "backends/win32/win32_file.h"
+#include "backends/win32/win32_platform.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"
 
-#include "platform/win32/windows_api.h"
+#include "backends/win32/windows_api.h"
 
 namespace gribolin {
 namespace {
@@ -215,7 +220,9 @@ class Recorder final : public EventSink {
 
 class Backend : public ::testing::Test {
  protected:
-  Backend() : platform(Win32PlatformOptions{false}) { platform.SetEventSink(&recorder); }
+  explicit Backend(Win32PlatformOptions options = Win32PlatformOptions{false}) : platform(options) {
+    platform.SetEventSink(&recorder);
+  }
   ~Backend() override { platform.SetEventSink(nullptr); }
 
   ::HWND window(Obj obj) { return static_cast<::HWND>(platform.windowOf(obj)); }
@@ -872,6 +879,359 @@ TEST(BackendOptions, ThePlainYieldIsAnOptionNotTheEnvironment) {
   plain.plainYield = true;
   Win32Platform platform(plain);
   EXPECT_TRUE(platform.yieldsPlainly());
+}
+
+// ---- The other monitors ----
+
+// A monitor list of the test's own: Wine reports one monitor on the test's display.
+class FakeMonitors final : public MonitorList {
+ public:
+  std::vector<MonitorRect> list;
+  std::vector<MonitorRect> monitors() override { return list; }
+};
+
+// The fake list is made before the platform that reads it.
+struct WithFakeMonitors {
+  FakeMonitors monitors;
+  Win32PlatformOptions options() {
+    Win32PlatformOptions o;
+    o.endProcess = false;
+    o.monitors = &monitors;
+    return o;
+  }
+};
+
+std::string describe(const MonitorRect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+class Covers : protected WithFakeMonitors, public Backend {
+ protected:
+  Covers() : Backend(options()), cx(::GetSystemMetrics(SM_CXSCREEN)), cy(::GetSystemMetrics(SM_CYSCREEN)) {}
+
+  ::HWND cover(std::size_t n) { return static_cast<::HWND>(platform.coverWindows().at(n)); }
+  // The covers' places, in the order they were made.
+  std::vector<std::string> places() {
+    std::vector<std::string> found;
+    for (void* c : platform.coverWindows()) {
+      RECT r{};
+      ::GetWindowRect(static_cast<::HWND>(c), &r);
+      found.push_back(describe(MonitorRect{r.left, r.top, r.right, r.bottom}));
+    }
+    return found;
+  }
+  // What the system does when the monitors change: every top-level window of
+  // ours hears it, hidden ones too.
+  void announceDisplayChange() {
+    std::vector<::HWND> ours;
+    ::EnumThreadWindows(::GetCurrentThreadId(), collect, reinterpret_cast<LPARAM>(&ours));
+    for (::HWND w : ours) ::SendMessageA(w, WM_DISPLAYCHANGE, 32, MAKELPARAM(cx, cy));
+  }
+  static BOOL CALLBACK collect(::HWND w, LPARAM list) {
+    reinterpret_cast<std::vector<::HWND>*>(list)->push_back(w);
+    return TRUE;
+  }
+  // Lets the system's own messages after a show or a move of windows come and go.
+  void settle() {
+    yieldUntil([] { return false; }, 0.3);
+  }
+  float twips(int pixels) { return static_cast<float>(pixels) * platform.ScreenMetrics().twipsPerPixelX; }
+  std::string at(int x, int y) {
+    return " " + std::to_string(static_cast<int>(twips(x))) + " " + std::to_string(static_cast<int>(twips(y)));
+  }
+
+  const int cx, cy;  // the primary monitor, where Form1 stands
+};
+
+TEST_F(Covers, WhatTheSaverWindowLeavesBareOfTheMonitorsIsCoveredByBlackTopmostToolPopUps) {
+  const MonitorRect primary{0, 0, cx, cy};
+  struct Case {
+    const char* what;
+    std::vector<MonitorRect> monitors;
+    std::vector<MonitorRect> covers;
+  };
+  const Case cases[] = {
+      {"the primary alone", {primary}, {}},
+      {"a second to the right", {primary, {cx, 0, cx + 1280, 1024}}, {{cx, 0, cx + 1280, 1024}}},
+      {"three: one to the left at negative places, one to the right",
+       {{-1280, -200, 0, 824}, primary, {cx, 0, cx + 1920, 1080}},
+       {{-1280, -200, 0, 824}, {cx, 0, cx + 1920, 1080}}},
+      {"one above, listed before the primary", {{0, -1024, 1280, 0}, primary}, {{0, -1024, 1280, 0}}},
+      {"a mirror of the primary", {primary, primary}, {}},
+      {"a primary larger than the saver window: a band below, a piece to the right",
+       {{0, 0, cx + 100, cy + 50}},
+       {{0, cy, cx + 100, cy + 50}, {cx, 0, cx + 100, cy}}},
+      {"a monitor partly under the saver window",
+       {primary, {cx - 100, 100, cx + 500, cy - 100}},
+       {{cx, 100, cx + 500, cy - 100}}},
+      {"an empty monitor", {{5, 5, 5, 900}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    monitors.list = c.monitors;
+    platform.Load(form1Design());
+    std::vector<std::string> expected;
+    for (const MonitorRect& r : c.covers) expected.push_back(describe(r));
+    EXPECT_EQ(places(), expected);
+    for (std::size_t n = 0; n < platform.coverWindows().size(); ++n) {
+      const ::HWND w = cover(n);
+      const auto style = static_cast<DWORD>(::GetWindowLongA(w, GWL_STYLE));
+      const auto exStyle = static_cast<DWORD>(::GetWindowLongA(w, GWL_EXSTYLE));
+      EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU | WS_CHILD), DWORD{WS_POPUP});
+      EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "no taskbar button";
+      EXPECT_FALSE(exStyle & WS_EX_APPWINDOW);
+      EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+      EXPECT_EQ(::GetParent(w), nullptr);
+      EXPECT_EQ(::GetClassLongPtrA(w, GCLP_HBRBACKGROUND), reinterpret_cast<ULONG_PTR>(::GetStockObject(BLACK_BRUSH)))
+          << "plain black";
+      EXPECT_FALSE(::IsWindowVisible(w)) << "hidden until the saver window shows";
+    }
+    platform.Show(form1Design());
+    for (std::size_t n = 0; n < platform.coverWindows().size(); ++n) {
+      EXPECT_TRUE(::IsWindowVisible(cover(n))) << "shown with the saver window";
+    }
+    EXPECT_EQ(::GetFocus(), window(Obj::Form1)) << "the covers take no focus from the saver window";
+    std::vector<::HWND> made;
+    for (void* w : platform.coverWindows()) made.push_back(static_cast<::HWND>(w));
+    platform.Unload(Obj::Form1);
+    EXPECT_TRUE(platform.coverWindows().empty());
+    for (::HWND w : made) EXPECT_FALSE(::IsWindow(w)) << "gone with the saver window";
+  }
+}
+
+TEST_F(Covers, OnlyAFullScreenFormIsCoveredFor) {
+  monitors.list = {{0, 0, cx, cy}, {cx, 0, cx + 1280, 1024}};
+  platform.Load(form2Design());
+  EXPECT_TRUE(platform.coverWindows().empty()) << "the dialog stands where its design says";
+  platform.Unload(Obj::Form2);
+  FormDesign framed = form1Design();
+  framed.borderless = false;
+  platform.Load(framed);
+  EXPECT_TRUE(platform.coverWindows().empty()) << "a maximised window with a title bar is not a saver window";
+}
+
+TEST_F(Covers, ThePointerIsHiddenOverThemAndTheyAreTopmostWithTheSaverWindow) {
+  monitors.list = {{0, 0, cx, cy}, {cx, 0, cx + 1280, 1024}};
+  platform.Load(form1Design());
+  const ::HWND w = cover(0);
+  EXPECT_EQ(::GetClassLongPtrA(w, GCLP_HCURSOR), 0u) << "no class cursor";
+  ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_EQ(::SendMessageA(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
+  EXPECT_EQ(::GetCursor(), nullptr) << "no cursor over a cover, whatever ShowCursor's count";
+
+  // Another program's topmost window comes above the cover; the saver's
+  // SetWindowPos(HWND_TOPMOST) brings the cover back above it.
+  const ::HWND other = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "STATIC", "other", WS_POPUP, cx, 0, 100, 100,
+                                         nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  // HWND_TOP: the top of the topmost windows.
+  ::SetWindowPos(other, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const auto above = [](::HWND a, ::HWND b) {
+    for (::HWND h = ::GetWindow(b, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV)) {
+      if (h == a) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(above(other, w));
+  platform.SetWindowPos(platform.hWnd(Obj::Form1), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(above(w, other)) << "topmost again with the saver window";
+  ::DestroyWindow(other);
+}
+
+TEST_F(Covers, InputOnACoverIsForm1sAtForm1sPlaces) {
+  monitors.list = {{-1280, -200, 0, 824}, {0, 0, cx, cy}, {cx, 0, cx + 1920, 1080}};
+  platform.Load(form1Design());
+  platform.Show(form1Design());
+  // The system's own report of where the pointer rests, after the show.
+  settle();
+  ASSERT_EQ(platform.coverWindows().size(), 2u);
+  struct Case {
+    std::size_t cover;
+    UINT message;
+    WPARAM wp;
+    LPARAM lp;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {0, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20), {"Form1 MouseDown" + at(-1270, -180)}},
+      {0, WM_MOUSEMOVE, 0, MAKELPARAM(1279, 1023), {"Form1 MouseMove" + at(-1, 823)}},
+      {0, WM_KEYDOWN, 'A', 0x001E0001, {"Form1 KeyDown", "Form1 KeyPress"}},
+      {1, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6), {"Form1 MouseMove" + at(cx + 5, 6)}},
+      {1, WM_RBUTTONUP, 0, MAKELPARAM(7, 8), {"Form1 MouseUp" + at(cx + 7, 8), "Form1 Click"}},
+      {1, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(1919, 1079), {"Form1 MouseDown" + at(cx + 1919, 1079)}},
+      {1, WM_SYSKEYDOWN, VK_MENU, 0x20380001, {"Form1 KeyDown"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events.front());
+    recorder.seen.clear();
+    ASSERT_TRUE(::PostMessageA(cover(c.cover), c.message, c.wp, c.lp));
+    EXPECT_TRUE(recorder.seen.empty()) << "nothing is delivered outside a yield";
+    yield();
+    EXPECT_EQ(recorder.seen, c.events);
+  }
+  // A click on a cover does not take the focus from the saver window.
+  EXPECT_EQ(::SendMessageA(cover(1), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(cover(1)),
+                           MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+            MA_NOACTIVATE);
+  EXPECT_EQ(::GetFocus(), window(Obj::Form1));
+}
+
+TEST_F(Covers, MonitorsAddedRemovedAndResizedWhileItRunsAreCoveredAgain) {
+  const MonitorRect primary{0, 0, cx, cy};
+  monitors.list = {primary};
+  platform.Load(form1Design());
+  platform.Show(form1Design());
+  ASSERT_TRUE(places().empty());
+  struct Step {
+    const char* what;
+    std::vector<MonitorRect> monitors;
+    std::vector<MonitorRect> covers;
+  };
+  const Step steps[] = {
+      {"a second added to the right", {primary, {cx, 0, cx + 1280, 1024}}, {{cx, 0, cx + 1280, 1024}}},
+      {"a third added to the left",
+       {{-1920, 0, 0, 1080}, primary, {cx, 0, cx + 1280, 1024}},
+       {{-1920, 0, 0, 1080}, {cx, 0, cx + 1280, 1024}}},
+      {"the right one removed", {{-1920, 0, 0, 1080}, primary}, {{-1920, 0, 0, 1080}}},
+      {"the left one resized and moved", {{-1280, -100, 0, 924}, primary}, {{-1280, -100, 0, 924}}},
+      {"the primary alone again", {primary}, {}},
+      {"two at once after none",
+       {primary, {cx, 0, cx + 800, 600}, {cx + 800, 0, cx + 1600, 600}},
+       {{cx, 0, cx + 800, 600}, {cx + 800, 0, cx + 1600, 600}}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    monitors.list = s.monitors;
+    announceDisplayChange();
+    // At once: the message itself places them, not a later look.
+    std::vector<std::string> expected;
+    for (const MonitorRect& r : s.covers) expected.push_back(describe(r));
+    EXPECT_EQ(places(), expected);
+    settle();
+    for (std::size_t n = 0; n < platform.coverWindows().size(); ++n) {
+      EXPECT_TRUE(::IsWindowVisible(cover(n))) << "shown, as the saver window is";
+      EXPECT_TRUE(::GetWindowLongA(cover(n), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    }
+    // Input on the newest cover is still Form1's, at its place.
+    if (!s.covers.empty() && platform.coverWindows().size() == s.covers.size()) {
+      recorder.seen.clear();
+      ::PostMessageA(cover(platform.coverWindows().size() - 1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 4));
+      yield();
+      EXPECT_EQ(recorder.seen,
+                std::vector<std::string>{"Form1 MouseDown" + at(s.covers.back().left + 3, s.covers.back().top + 4)});
+    }
+  }
+
+  // A change of a monitor's scale: the system suggests a new size for the
+  // cover, which keeps its monitor instead once the yield has run.
+  ::SetWindowPos(cover(0), nullptr, cx, 0, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT suggested{cx, 0, cx + 400, 300};
+  ::SendMessageA(cover(0), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  yield();
+  EXPECT_EQ(places(),
+            (std::vector<std::string>{describe({cx, 0, cx + 800, 600}), describe({cx + 800, 0, cx + 1600, 600})}));
+
+  // A change that no message tells of (Wine's, when its X server's
+  // monitors change) is seen within a few seconds all the same.
+  monitors.list = {primary, {cx, 0, cx + 1024, 768}};
+  const std::vector<std::string> unannounced{describe({cx, 0, cx + 1024, 768})};
+  yieldUntil([&] { return places() == unannounced; });
+  EXPECT_EQ(places(), unannounced);
+}
+
+// The saver's own code never learns of the covers: the same run with one
+// monitor and with three makes the same calls, and input on a cover ends it
+// through Form1's handler.
+std::string runTraced(FakeMonitors& fake, const std::vector<MonitorRect>& list, const std::string& path, int frames,
+                      const std::function<void()>& meanwhile) {
+  fake.list = list;
+  Win32PlatformOptions o;
+  o.endProcess = false;
+  o.monitors = &fake;
+  Win32Platform win32(o);
+  std::string reason;
+  std::FILE* file = TracePlatform::openTraceFile(path, &reason);
+  EXPECT_NE(file, nullptr) << reason;
+  if (file == nullptr) return {};
+  {
+    TracePlatform trace(win32, file);
+    RunOptions options;
+    options.fps = 0;
+    options.frames = frames;
+    options.seed = 5.0f;
+    std::thread helper(meanwhile);
+    try {
+      runProgram(trace, options, "/s");
+      ADD_FAILURE() << "run mode ends through EndProgram";
+    } catch (const ProgramEnded& ended) {
+      EXPECT_EQ(ended.status, 0);
+    }
+    helper.join();
+  }
+  return readWhole(path);
+}
+
+// The trace without the pointer's moves, which come when the system sends them.
+std::string withoutPointerMoves(const std::string& trace) {
+  std::string kept;
+  std::size_t from = 0;
+  while (from < trace.size()) {
+    std::size_t to = trace.find('\n', from);
+    to = to == std::string::npos ? trace.size() : to + 1;
+    const std::string line = trace.substr(from, to - from);
+    if (line.rfind("event Form1 MouseMove", 0) != 0) kept += line;
+    from = to;
+  }
+  return kept;
+}
+
+TEST(CoversAndTheSaver, TheyNeverShowInTheTraceAndAClickOnOneEndsTheSaverThroughForm1) {
+  char temp[MAX_PATH];
+  ::GetTempPathA(sizeof temp, temp);
+  const std::string path = std::string(temp) + "gribolin-covers-" + std::to_string(::GetCurrentProcessId()) + ".trace";
+  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  const MonitorRect primary{0, 0, cx, cy};
+  FakeMonitors fake;
+  const auto nothing = [] {};
+  const std::string one = runTraced(fake, {primary}, path, 3, nothing);
+  const std::string three =
+      runTraced(fake, {{-1280, -200, 0, 824}, primary, {cx, 0, cx + 1920, 1080}}, path, 3, nothing);
+  ASSERT_NE(one.find("\nend\n"), std::string::npos) << one;
+  EXPECT_EQ(withoutPointerMoves(three), withoutPointerMoves(one));
+
+  // A click on the left cover, once it shows, from another thread as the
+  // system would queue it; the run would otherwise end at its frame limit.
+  std::atomic<bool> clicked{false};
+  const auto clickTheLeftCover = [&] {
+    for (int tries = 0; tries < 2000 && !clicked; ++tries) {
+      ::HWND found = nullptr;
+      for (::HWND w = ::FindWindowExA(nullptr, nullptr, "GribolinCover", "gribolin"); w != nullptr;
+           w = ::FindWindowExA(nullptr, w, "GribolinCover", "gribolin")) {
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        if (r.left == -1280 && ::IsWindowVisible(w)) found = w;
+      }
+      if (found != nullptr) {
+        clicked = ::PostMessageA(found, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20)) != 0;
+      } else {
+        ::Sleep(5);
+      }
+    }
+  };
+  const std::string ended =
+      runTraced(fake, {{-1280, -200, 0, 824}, primary, {cx, 0, cx + 1920, 1080}}, path, 1000000, clickTheLeftCover);
+  ::DeleteFileA(path.c_str());
+  ASSERT_TRUE(clicked);
+  const ::HDC screen = ::GetDC(nullptr);
+  const float tppX = 1440.0f / static_cast<float>(::GetDeviceCaps(screen, LOGPIXELSX));
+  const float tppY = 1440.0f / static_cast<float>(::GetDeviceCaps(screen, LOGPIXELSY));
+  ::ReleaseDC(nullptr, screen);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "\nevent Form1 MouseDown %.9g %.9g\n", -1270 * tppX, -180 * tppY);
+  EXPECT_NE(ended.find(expected), std::string::npos) << "the click reached Form1's handler at Form1's place";
+  EXPECT_EQ(ended.substr(ended.size() - std::string("cursor 1\nsaver 1\nend\n").size()), "cursor 1\nsaver 1\nend\n")
+      << "and ended the saver as input on Form1 does";
 }
 
 // ---- Form2 and its controls ----

@@ -13,6 +13,8 @@
 //                                  with 0 when the system reads it into an
 //                                  activation context, 3 when there is none,
 //                                  4 when the system refuses it
+//   wine_helper monitors           prints each monitor the system reports,
+//                                  "LEFT TOP RIGHT BOTTOM" in pixels, one a line
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -25,7 +27,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: wine_helper run COMMAND-LINE | hold READY-FILE | manifest PROGRAM\n");
+  std::fprintf(stderr, "usage: wine_helper run COMMAND-LINE | hold READY-FILE | manifest PROGRAM | monitors\n");
   return 2;
 }
 
@@ -83,12 +85,22 @@ int manifest(const char* program) {
   return 0;
 }
 
+BOOL CALLBACK printMonitor(HMONITOR, HDC, LPRECT r, LPARAM) {
+  std::printf("%ld %ld %ld %ld\n", r->left, r->top, r->right, r->bottom);
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The whole command line comes as one argument, blanks and quotes in it.
   if (argc == 3 && std::strcmp(argv[1], "run") == 0) return run(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "manifest") == 0) return manifest(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], "monitors") == 0) {
+    ::EnumDisplayMonitors(nullptr, nullptr, printMonitor, 0);
+    std::fflush(stdout);
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "hold") == 0) {
     // Asking for the desktop window starts Wine's desktop process on this
     // session's display; it stays while a program of the session runs.
