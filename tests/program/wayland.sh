@@ -115,8 +115,16 @@ changed=$(compare -metric AE "$scratch/one.png" "$scratch/two.png" null: 2>&1)
 check "it animates ($changed pixels changed in half a second)" test "${changed%% *}" -gt 100
 check "it animates in each quarter of the output" changes_in_each_quarter "$scratch/one.png" "$scratch/two.png"
 check "the saver still runs with nothing touched" kill -0 "$saver"
-# The first key after wtype's keyboard appears can be lost: two keys.
-wtype ab
+# The headless seat has a keyboard only while wtype's virtual one lives:
+# keys typed before the saver has taken the new keyboard from the seat are
+# lost, as for any client (the more so on a loaded machine).  A user's
+# keyboard is there before the saver starts; here the keys are typed again
+# until one arrives.
+for attempt in 1 2 3; do
+  wtype ab
+  sleep 0.5
+  kill -0 "$saver" 2>/dev/null || break
+done
 check "a key ends it with status 0" ends_with_status_0 key
 check "through a key handler" grep -q '^event Form1 KeyDown' "$scratch/key.trace"
 # The inhibitor as the program asks for it and gives it back at the end.
