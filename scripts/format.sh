@@ -7,12 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Being rewritten on other branches when the check came in; they are formatted
-# once those branches are merged, and then this list goes.
-not_yet=(
-  src/backends/qt/qt_platform.cpp
-)
-
 files=()
 # The source folders only, found without git: a newcomer's machine may have
 # the tree without it.
@@ -23,18 +17,9 @@ if [ "${#files[@]}" -eq 0 ]; then
 fi
 
 if [ "${1:-}" = "--check" ]; then
-  checked=()
-  for f in "${files[@]}"; do
-    skip=0
-    for p in "${not_yet[@]}"; do
-      case "$f" in "$p"*) skip=1 ;; esac
-    done
-    [ "$skip" -eq 1 ] || checked+=("$f")
-  done
   # Parallel over files, a few at a time; --Werror makes each difference an error.
-  printf '%s\0' "${checked[@]}" | xargs -0 -n 8 -P "${JOBS:-6}" clang-format --dry-run --Werror
-  echo "format.sh: ${#checked[@]} files formatted as the tree's style asks;" \
-    "$((${#files[@]} - ${#checked[@]})) not checked yet (not_yet in scripts/format.sh)"
+  printf '%s\0' "${files[@]}" | xargs -0 -n 8 -P "${JOBS:-6}" clang-format --dry-run --Werror
+  echo "format.sh: ${#files[@]} files formatted as the tree's style asks"
 else
   printf '%s\0' "${files[@]}" | xargs -0 -n 8 -P "${JOBS:-6}" clang-format -i
 fi
