@@ -156,7 +156,7 @@ check "inside it the scene is drawn ($inside colours)" test "$inside" -gt 50
 check "the saver window is a child of the host's, of its size ($(form_size))" test "$(form_size)" = 480x300
 check "the trace starts by naming the host's window" test "$(head -n 1 "$scratch/trace")" = "host $((host))"
 tpp=$(awk '/^metrics /{print $4; exit}' "$scratch/trace")
-check "every screen size read is the host's, 480 x 300 pixels at $tpp twips a pixel" \
+check "every screen size read is the host's, 480 x 300 pixels at $tpp twips a pixel ($(awk '/^metrics /' "$scratch/trace" | sort | uniq -c | head -n 4 | tr -s ' \n' ' '))" \
   awk -v w="$((480 * ${tpp%.*}))" -v h="$((300 * ${tpp%.*}))" \
   '/^metrics /{n++; if ($2 != w || $3 != h) bad++} END{exit !(n > 0 && bad == 0)}' "$scratch/trace"
 check "hosted, the cursor, the system's saver and the stacking are left alone" \

@@ -12,6 +12,13 @@ source "$(dirname "$0")/wayland-lib.sh"
 for tool in sway swaymsg grim wtype convert; do
   command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed (see scripts/linux-packages.txt)"; exit 77; }
 done
+# grim and the compositor share pixels through POSIX shared memory, which
+# needs a /dev/shm its user can write: a chroot that binds /dev without its
+# submounts has none.
+if ! "${compositor_user[@]}" sh -c 'f=/dev/shm/gribolin-probe.$$; : >"$f" && rm -f "$f"' 2>/dev/null; then
+  echo "SKIPPED: /dev/shm cannot be written by the compositor's user, so no screenshot can be taken"
+  exit 77
+fi
 saver=""
 trap 'kill $saver 2>/dev/null; stop_compositor; rm -rf "$scratch"' EXIT
 export QT_QPA_PLATFORM=wayland
