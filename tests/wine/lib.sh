@@ -38,6 +38,25 @@ ends_within() {
   return 1
 }
 
+# ended_by TRACE ACTION...: starts the saver with the caller's start_saver,
+# lets it settle, does ACTION (xdotool's words, say) and sets `status` to the
+# saver's exit status, or to "still running" (and stops it with the caller's
+# stop_saver) when 5 seconds did not end it.
+ended_by() {
+  local trace=$1
+  shift
+  start_saver "$trace"
+  sleep 1
+  "$@" 2>>"$scratch/xdotool.err"
+  if ends_within "$saver" 5; then
+    wait "$saver"
+    status=$?
+  else
+    status="still running"
+    stop_saver
+  fi
+}
+
 # The X server's screen-saver timeout: Wine's screen-saver setting is the X
 # server's, on while the timeout is not 0.
 x_saver_timeout() { xset q | awk '/timeout:/ {print $2; exit}'; }

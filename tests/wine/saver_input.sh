@@ -48,17 +48,8 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name action event <<<"$entry"
-  start_saver "$scratch/trace"
-  sleep 1
   # shellcheck disable=SC2086 # the action is a command line of words
-  $action 2>>"$scratch/xdotool.err"
-  if ends_within "$saver" 5; then
-    wait "$saver"
-    status=$?
-  else
-    status="still running"
-    stop_saver
-  fi
+  ended_by "$scratch/trace" $action
   check "a $name ends the running saver within 5 seconds, with status 0 ($status)" test "$status" = 0
   check "a $name: through its handler ($event), showing the cursor and switching the saver back on" \
     bash -c "grep -q '^$event' '$scratch/trace' && test \"\$(tail -n 3 '$scratch/trace' | tr '\n' ' ')\" = 'cursor 1 saver 1 end '"

@@ -108,17 +108,8 @@ cases=(
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name action event <<<"$entry"
-  start_saver "$scratch/trace"
-  sleep 1
   # shellcheck disable=SC2086 # the action is a command line of words
-  $action 2>>"$scratch/xdotool.err"
-  if ends_within "$saver" 5; then
-    wait "$saver"
-    status=$?
-  else
-    status="still running"
-    stop_saver
-  fi
+  ended_by "$scratch/trace" $action
   check "a $name on the second monitor ends the saver, with status 0 ($status)" test "$status" = 0
   check "a $name there: Form1's handler ($(grep '^event Form1' "$scratch/trace" | tail -n 1)), then the way out" \
     bash -c "grep '^event Form1' '$scratch/trace' | tail -n 1 | grep -qx '$event' &&
