@@ -1,11 +1,13 @@
 // The Wayland drawing surface by itself on a real compositor, with a scene
 // whose every pixel is known: a black window, a pixel drawn and then drawn
-// again in black, and one 40 x 30 red picture moved in steps of a few pixels
-// (overlapping and not) and changed to a green one on the way.  Once all is
-// shown it prints "shown X Y" (where the picture ends, in logical pixels)
-// and waits for a line on standard input before it ends, so that a
-// screenshot can be taken: only the green picture may show, nothing of its
-// old places, nothing of the pixel.
+// again in black, one 40 x 30 red picture moved in steps of a few pixels
+// (overlapping and not) and changed to a green one on the way, and a 20 x 20
+// blue picture made after it, so above it, that it passes under.  Once all
+// is shown it prints "shown X Y BX BY" (where the moved picture ends and
+// where the blue one is, in logical pixels) and waits for a line on standard
+// input before it ends, so that a screenshot can be taken: only the green
+// picture may show and the blue one whole above it, nothing of the old
+// places, nothing of the pixel.
 //   wayland_surface_check SCALE       (the output's: 1, 2, 1.5, ...)
 // The window is 1920 x 1080 divided by SCALE, and told the scale rounded up,
 // as Qt tells it.
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
   const int redPicture = surface->makePicture(red.data(), 40, 40, 30);
   const int greenPicture = surface->makePicture(green.data(), 40, 40, 30);
   const int holder = surface->addHolder(100, 100, redPicture);
+  const std::vector<std::uint32_t> blue(20 * 20, 0xff0000ffu);
+  const int blueX = 230, blueY = 180;
+  surface->addHolder(blueX, blueY, surface->makePicture(blue.data(), 20, 20, 20));
   show(*surface);
   // A pixel drawn and drawn again in black, each shown.
   drawing[static_cast<std::size_t>(50) * width + 60] = 0xffffffffu;
@@ -78,7 +83,7 @@ int main(int argc, char** argv) {
   }
   surface->changePicture(holder, greenPicture);
   show(*surface);
-  std::printf("shown %d %d\n", x, y);
+  std::printf("shown %d %d %d %d\n", x, y, blueX, blueY);
   std::fflush(stdout);
   std::string line;
   std::getline(std::cin, line);

@@ -67,32 +67,44 @@ changes_in_each_quarter() {
 }
 # surface_exact SCALE: the drawing surface alone, with a scene whose every
 # pixel is known (wayland_surface_check.cpp): on the screen only its green
-# picture, 40 x 30 logical pixels where it ended; nothing of the red one it
-# replaced, of the places it left, or of the pixel drawn and drawn again in
-# black.
+# picture, 40 x 30 logical pixels where it ended, and the blue one, 20 x 20,
+# whole above it; nothing of the red one it replaced, of the places it left,
+# or of the pixel drawn and drawn again in black.
 surface_exact() {
-  local scale=$1 answer x y green lit box
+  local scale=$1 answer x y bx by green blue lit box
   coproc CHECK { "$surface_check" "$scale"; }
-  read -r -t 20 answer x y <&"${CHECK[0]}"
+  read -r -t 20 answer x y bx by <&"${CHECK[0]}"
   [ "$answer" = shown ] || return 1
   grim "$scratch/exact.png"
   echo done >&"${CHECK[1]}"
   wait "$CHECK_PID"
-  green=$(convert "$scratch/exact.png" -fill black +opaque '#00ff00' -fill white -opaque '#00ff00' \
-    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  count_of() {
+    convert "$scratch/exact.png" -fill black +opaque "$1" -fill white -opaque "$1" \
+      -format '%[fx:int(mean*w*h+0.5)]' info:
+  }
+  green=$(count_of '#00ff00')
+  blue=$(count_of '#0000ff')
   lit=$(convert "$scratch/exact.png" -fill white +opaque black -fill black -opaque black \
     -format '%[fx:int(mean*w*h+0.5)]' info:)
   box=$(convert "$scratch/exact.png" -fill black +opaque '#00ff00' -format '%@' info:)
-  # Where the picture's logical pixels fall on the output: buffer pixel X
-  # shows logical pixel X * logical width / 1920, rounded down.
-  local expected
-  expected=$(awk -v s="$scale" -v x="$x" -v y="$y" 'function first(l, n, w) { return int((l * n + w - 1) / w) }
+  # Where logical rectangles fall on the output: buffer pixel X shows
+  # logical pixel X * logical width / 1920, rounded down.  Prints the green
+  # picture's place, then the pixels of the green, the blue and their overlap.
+  local expected green_area blue_area overlap
+  read -r expected green_area blue_area overlap < <(awk -v s="$scale" -v x="$x" -v y="$y" -v bx="$bx" -v by="$by" '
+    function first(l, n, w) { return int((l * n + w - 1) / w) }
+    function area(l, t, r, b) { return (r > l && b > t) ? (first(r, 1920, w) - first(l, 1920, w)) * (first(b, 1080, h) - first(t, 1080, h)) : 0 }
+    function max(a, b) { return a > b ? a : b }
+    function min(a, b) { return a < b ? a : b }
     BEGIN { w = int(1920 / s + 0.5); h = int(1080 / s + 0.5)
             x0 = first(x, 1920, w); y0 = first(y, 1080, h)
-            printf "%dx%d+%d+%d", first(x + 40, 1920, w) - x0, first(y + 30, 1080, h) - y0, x0, y0 }')
-  echo "green $green, lit $lit, at $box, expected at $expected (scale $scale)"
-  local size=${expected%%+*}
-  [ "$green" = $((${size%x*} * ${size#*x})) ] && [ "$lit" = "$green" ] && [ "$box" = "$expected" ]
+            printf "%dx%d+%d+%d %d %d %d\n", first(x + 40, 1920, w) - x0, first(y + 30, 1080, h) - y0, x0, y0,
+              area(x, y, x + 40, y + 30), area(bx, by, bx + 20, by + 20),
+              area(max(x, bx), max(y, by), min(x + 40, bx + 20), min(y + 30, by + 20)) }')
+  echo "green $green, blue $blue, lit $lit, green at $box, expected green $((green_area - overlap)) at $expected," \
+    "blue $blue_area (scale $scale)"
+  [ "$green" = $((green_area - overlap)) ] && [ "$blue" = "$blue_area" ] && [ "$lit" = $((green + blue)) ] &&
+    [ "$box" = "$expected" ]
 }
 non_black_in_each_quarter() {
   local shot=$1 q
