@@ -58,20 +58,27 @@ void WaylandSurface::resize(QSize size) {
     p.drawImage(0, 0, drawing_);
   }
   drawing_ = fresh;
-  dirty_ = QRegion();
+  dirty_.clear();
   shown_->setDrawing(pixelsOf(drawing_), strideOf(drawing_), drawing_.width(), drawing_.height());
 }
 
 bool WaylandSurface::setPixel(QPoint at, QRgb colour) {
   if (!drawing_.rect().contains(at)) return false;
   reinterpret_cast<QRgb*>(drawing_.scanLine(at.y()))[at.x()] = colour;
-  dirty_ += QRect(at, QSize(1, 1));
+  addDirty(QRect(at, QSize(1, 1)));
   return true;
+}
+
+void WaylandSurface::addDirty(const QRect& r) {
+  for (const QRect& listed : dirty_) {
+    if (listed.contains(r)) return;
+  }
+  dirty_.push_back(r);
 }
 
 // The glyphs of a line as the pixels they set, drawn once as they are drawn
 // on the screen: in one colour, without anti-aliasing.
-const std::vector<int>& WaylandSurface::glyphPixelsOf(const Phrase& phrase) {
+const std::vector<WaylandSurface::GlyphPixel>& WaylandSurface::glyphPixelsOf(const Phrase& phrase) {
   auto found = glyphs_.find(phrase.line);
   if (found != glyphs_.end()) return *found;
   QImage glyphs(phrase.bounds.size(), QImage::Format_RGB32);
@@ -83,11 +90,11 @@ const std::vector<int>& WaylandSurface::glyphPixelsOf(const Phrase& phrase) {
     painter.setPen(Qt::white);
     painter.drawStaticText(-phrase.bounds.x(), -phrase.bounds.y(), phrase.text);
   }
-  std::vector<int> pixels;
+  std::vector<GlyphPixel> pixels;
   for (int y = 0; y < glyphs.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
     for (int x = 0; x < glyphs.width(); ++x) {
-      if ((row[x] & 0xffffffu) != 0) pixels.push_back(y * glyphs.width() + x);
+      if ((row[x] & 0xffffffu) != 0) pixels.push_back({x, y});
     }
   }
   return *glyphs_.insert(phrase.line, std::move(pixels));
@@ -99,12 +106,15 @@ void WaylandSurface::print(const Phrase& phrase, QPoint at, QRgb colour) {
   const QRect box = phrase.bounds.translated(at);
   const QRect inside = box.intersected(drawing_.rect());
   if (inside.isEmpty()) return;
-  for (int offset : glyphPixelsOf(phrase)) {
-    const int x = box.x() + offset % box.width();
-    const int y = box.y() + offset / box.width();
-    if (inside.contains(x, y)) reinterpret_cast<QRgb*>(drawing_.scanLine(y))[x] = colour;
+  auto* pixels = reinterpret_cast<QRgb*>(drawing_.bits());
+  const auto stride = static_cast<std::ptrdiff_t>(drawing_.bytesPerLine() / 4);
+  const bool whole = inside == box;
+  for (const GlyphPixel& g : glyphPixelsOf(phrase)) {
+    const int x = box.x() + g.column;
+    const int y = box.y() + g.row;
+    if (whole || inside.contains(x, y)) pixels[y * stride + x] = colour;
   }
-  dirty_ += inside;
+  addDirty(inside);
 }
 
 int WaylandSurface::pictureOf(const QPixmap& picture) {
@@ -141,7 +151,7 @@ void WaylandSurface::changePicture(HolderWidget& holder, const QPixmap& picture)
 
 bool WaylandSurface::present() {
   for (const QRect& r : dirty_) shown_->show(r.x(), r.y(), r.width(), r.height());
-  dirty_ = QRegion();
+  dirty_.clear();
   // Our own connection: nothing of Qt's event loop is needed to show it.
   return false;
 }

@@ -74,21 +74,28 @@ class WaylandSurface final : public DrawingSurface, private IdleInhibitor {
   void setIdleInhibited(bool inhibited) override;
 
   int pictureOf(const QPixmap& picture);
-  // Its glyphs as offsets into the phrase's bounds (row * width + column).
-  const std::vector<int>& glyphPixelsOf(const Phrase& phrase);
+  // Where its glyphs set pixels, relative to the phrase's bounds.
+  struct GlyphPixel {
+    int column, row;
+  };
+  const std::vector<GlyphPixel>& glyphPixelsOf(const Phrase& phrase);
+  // A rectangle drawn since the last yield, unless one already listed holds it.
+  void addDirty(const QRect& r);
 
   WaylandInputRelay input_;
   std::unique_ptr<WaylandWindow> shown_;
   QImage drawing_;
-  // What was drawn since the last yield, shown then.
-  QRegion dirty_;
+  // What was drawn since the last yield, shown then: a list rather than a
+  // region, since the window merges what it is given at its own pace, and a
+  // region's union for each star cost more than the window's copying.
+  std::vector<QRect> dirty_;
   QHash<qint64, int> pictures_;  // the window's number, by the picture's cache key
   struct Placed {
     HolderWidget* holder;
     int onWindow;  // the window's number for it
   };
   std::vector<Placed> placed_;
-  QHash<QString, std::vector<int>> glyphs_;  // by the phrase's text
+  QHash<QString, std::vector<GlyphPixel>> glyphs_;  // by the phrase's text
 };
 
 }  // namespace gribolin
