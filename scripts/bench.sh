@@ -104,9 +104,16 @@ peer_timed() {  # peer_timed NAME COMMAND...: the command for the peer's time, e
 peer_names=(gribolin noseguy rocks bouboule)
 if [ -x "$hacks/noseguy" ] && [ -x "$hacks/rocks" ] && [ -x "$hacks/bouboule" ]; then
   for _ in $(seq "${PEER_ROUNDS:-2}"); do
+    # Waits for these four only: the table's own X server is a job of this
+    # shell too, and runs until the end.
+    peers=()
     peer_run gribolin peer_timed gribolin env GRIBOLIN_FPS=60 $bin/gribolin /s &
-    for hack in noseguy rocks bouboule; do peer_run $hack peer_timed $hack "$hacks/$hack" -root & done
-    wait
+    peers+=($!)
+    for hack in noseguy rocks bouboule; do
+      peer_run $hack peer_timed $hack "$hacks/$hack" -root &
+      peers+=($!)
+    done
+    wait "${peers[@]}"
   done
   # peer_median NAME FIELD: the median of one figure over the rounds
   peer_median() { awk -v f="$2" '{print $f}' "$scratch/peer.$1" | median; }
