@@ -10,7 +10,10 @@ frames=${2:-2000000}
 scratch=$(mktemp -d)
 source tests/program/xvfb.sh
 xvfb_start 1920x1080x24
-trap 'kill ${saver:-} 2>/dev/null; xvfb_stop; rm -rf "$scratch"' EXIT
+# Under set -e a failing command would end the trap early, leaving the
+# server running and the status of the kill as the script's: a saver that
+# has already ended is not killed.
+trap '[ -z "${saver:-}" ] || kill "$saver" 2>/dev/null || true; xvfb_stop; rm -rf "$scratch"' EXIT
 export DISPLAY=$xvfb_display XDG_RUNTIME_DIR=$scratch
 
 rss() { awk '/^VmRSS:/{print $2}' "/proc/$1/status"; }
