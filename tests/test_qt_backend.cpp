@@ -23,6 +23,7 @@
 #include "platform/palette.h"
 #include "backends/qt/event_gate.h"
 #include "backends/qt/qt_platform.h"
+#include "qt_test_platform.h"
 #include "backends/qt/forms.h"
 #include "backends/qt/screen_saver_inhibit.h"
 #include "backends/qt/wayland_surface.h"
@@ -33,17 +34,7 @@
 namespace gribolin {
 namespace {
 
-QtPlatform& platform() {
-  static int argc = 1;
-  static char name[] = "gribolin_qt_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own objects must not be torn down by static
-  // destructors after main has returned.
-  static QtPlatform* p = new QtPlatform(argc, argv, QtPlatformOptions{false});
-  return *p;
-}
-
-QWidget* widget(Obj o) { return static_cast<QWidget*>(platform().widgetOf(o)); }
+QWidget* widget(Obj o) { return static_cast<QWidget*>(testPlatform().widgetOf(o)); }
 
 // What the window shows on the screen, as the screen has it: in the
 // display's own pixels, which at a device pixel ratio above 1 are smaller
@@ -83,20 +74,23 @@ bool allOf(const QImage& screen, QPoint logical, QColor colour) {
 }
 
 int toPixelsForTest(float twips) {
-  return static_cast<int>(std::nearbyint(twips / platform().ScreenMetrics().twipsPerPixelX));
+  return static_cast<int>(std::nearbyint(twips / testPlatform().ScreenMetrics().twipsPerPixelX));
 }
 
 // Moves a holder to a place given in pixels.
 void moveTo(Obj holder, QPoint px) {
-  const ScreenSize s = platform().ScreenMetrics();
-  platform().Move(holder, static_cast<float>(px.x()) * s.twipsPerPixelX, static_cast<float>(px.y()) * s.twipsPerPixelY);
+  const ScreenSize s = testPlatform().ScreenMetrics();
+  testPlatform().Move(holder, static_cast<float>(px.x()) * s.twipsPerPixelX,
+                      static_cast<float>(px.y()) * s.twipsPerPixelY);
 }
 
 // Runs the saver's set-up only: the window is then shown, topmost and ready
 // for its first frame.
 class SetUpOnly final : public EventSink {
  public:
-  SetUpOnly() : shutdown(platform(), options), window(platform(), options, shared, shutdown) { options.seed = 5.0f; }
+  SetUpOnly() : shutdown(testPlatform(), options), window(testPlatform(), options, shared, shutdown) {
+    options.seed = 5.0f;
+  }
   bool handles(Obj obj, EventName name) const override { return obj == Obj::Form1 && name == EventName::Load; }
   void handle(const Event&) override { window.setUp(); }
   RunOptions options;
@@ -109,14 +103,14 @@ class SetUpOnly final : public EventSink {
 struct Saver {
   Saver() {
     SetUpOnly setUp;
-    platform().SetEventSink(&setUp);
-    platform().Load(form1Design());
-    program = std::make_unique<Program>(platform(), options);
+    testPlatform().SetEventSink(&setUp);
+    testPlatform().Load(form1Design());
+    program = std::make_unique<Program>(testPlatform(), options);
     QApplication::processEvents();
   }
   ~Saver() {
-    platform().SetEventSink(nullptr);
-    platform().Unload(Obj::Form1);
+    testPlatform().SetEventSink(nullptr);
+    testPlatform().Unload(Obj::Form1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -148,7 +142,7 @@ TEST(QtSaverWindow, FramelessFullScreenOnTopWithBlankCursorBeforeTheFirstFrame) 
   EXPECT_TRUE(form->windowState().testFlag(Qt::WindowFullScreen));
   EXPECT_FALSE(form->windowIcon().isNull()) << "the program's icon";
   EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::black));
-  platform().YieldToEvents(0.0);
+  testPlatform().YieldToEvents(0.0);
   EXPECT_EQ(colourAt(onScreen(form), QPoint(2, 2)), QColor(Qt::black)) << "black where nothing is drawn";
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
@@ -160,7 +154,7 @@ TEST(QtSaverWindow, FramelessFullScreenOnTopWithBlankCursorBeforeTheFirstFrame) 
     EXPECT_EQ(h->parentWidget(), form);
     EXPECT_EQ(h->width(), widths[n]);
   }
-  platform().ShowCursor(TRUE);
+  testPlatform().ShowCursor(TRUE);
 }
 
 // Forms other than the program's two, varied one field at a time: the
@@ -195,7 +189,7 @@ TEST(QtForms, TheWindowFollowsTheDesignRecord) {
   for (const Case& c : cases) {
     FormDesign design = form2Design();
     c.vary(design);
-    platform().Load(design);
+    testPlatform().Load(design);
     auto* form = widget(Obj::Form2);
     ASSERT_NE(form, nullptr) << c.what;
     const Qt::WindowFlags flags = form->windowFlags();
@@ -207,7 +201,7 @@ TEST(QtForms, TheWindowFollowsTheDesignRecord) {
     }
     EXPECT_EQ(form->palette().color(QPalette::Window) == QColor(Qt::black), c.black) << c.what;
     EXPECT_FALSE(form->windowState().testFlag(Qt::WindowFullScreen)) << c.what;
-    platform().Unload(Obj::Form2);
+    testPlatform().Unload(Obj::Form2);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
@@ -229,7 +223,7 @@ TEST(QtForms, TabGoesByTabIndex) {
       if (turned && c.id == Obj::barra) c.tabIndex = 0;
       if (turned && c.id == Obj::command1) c.tabIndex = 4;
     }
-    platform().Show(design);
+    testPlatform().Show(design);
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(Obj::Form2)));
     QWidget* first = widget(turned ? Obj::barra : Obj::command1);
     QWidget* second = widget(turned ? Obj::command1 : Obj::barra);
@@ -238,15 +232,15 @@ TEST(QtForms, TabGoesByTabIndex) {
     EXPECT_EQ(QApplication::focusWidget(), first) << "the first in tab order has the focus; turned " << turned;
     EXPECT_EQ(afterTab(first), second) << turned;
     EXPECT_EQ(afterTab(second), first) << "and round again; turned " << turned;
-    platform().Unload(Obj::Form2);
+    testPlatform().Unload(Obj::Form2);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   {
     // The saver window's holders, with no handlers: a key would end the saver.
     SetUpOnly setUp;
-    platform().SetEventSink(&setUp);
-    platform().Load(form1Design());
-    platform().SetEventSink(nullptr);
+    testPlatform().SetEventSink(&setUp);
+    testPlatform().Load(form1Design());
+    testPlatform().SetEventSink(nullptr);
     QApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget(Obj::Form1)));
     for (int n = 0; n + 1 < kHolderCount; ++n)
@@ -254,8 +248,8 @@ TEST(QtForms, TabGoesByTabIndex) {
     // The window takes the focus too: it comes after the last holder.
     EXPECT_EQ(afterTab(widget(Obj::foto5)), widget(Obj::Form1));
     EXPECT_EQ(afterTab(widget(Obj::Form1)), widget(Obj::foto0));
-    platform().ShowCursor(TRUE);
-    platform().Unload(Obj::Form1);
+    testPlatform().ShowCursor(TRUE);
+    testPlatform().Unload(Obj::Form1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -266,7 +260,7 @@ class DrawsBeforeShowing final : public EventSink {
  public:
   bool handles(Obj obj, EventName name) const override { return obj == Obj::Form1 && name == EventName::Load; }
   void handle(const Event&) override {
-    Platform& p = platform();
+    Platform& p = testPlatform();
     p.SetPixelV(p.hDC(Obj::Form1), 40, 50, PaletteColour(14));
     p.SetCurrentX(Obj::Form1, 600.0f);
     p.SetCurrentY(Obj::Form1, 1500.0f);
@@ -278,16 +272,16 @@ class DrawsBeforeShowing final : public EventSink {
 
 TEST(QtSaverWindow, WhatWasDrawnBeforeItShowedIsOnTheScreen) {
   DrawsBeforeShowing sink;
-  platform().SetEventSink(&sink);
-  platform().Load(form1Design());
-  platform().SetEventSink(nullptr);
+  testPlatform().SetEventSink(&sink);
+  testPlatform().Load(form1Design());
+  testPlatform().SetEventSink(nullptr);
   QWidget* form = widget(Obj::Form1);
   if (QGuiApplication::platformName() == "xcb") {
     EXPECT_TRUE(form->testAttribute(Qt::WA_PaintOnScreen)) << "on X11 the server draws the window once shown";
   }
-  platform().YieldToEvents(0.0);
+  testPlatform().YieldToEvents(0.0);
   QApplication::processEvents();
-  platform().YieldToEvents(0.0);
+  testPlatform().YieldToEvents(0.0);
   const QImage screen = onScreen(form);
   EXPECT_EQ(colourAt(screen, QPoint(40, 50)), QColor(0xFF, 0xFF, 0x55)) << "the pixel";
   // The phrase: some pixels of its colour where it was printed (600, 1500 twips).
@@ -298,7 +292,7 @@ TEST(QtSaverWindow, WhatWasDrawnBeforeItShowedIsOnTheScreen) {
       lit += colourAt(screen, QPoint(x, y)) == QColor(0xFF, 0x55, 0x55) ? 1 : 0;
   }
   EXPECT_GT(lit, 10) << "the phrase";
-  platform().Unload(Obj::Form1);
+  testPlatform().Unload(Obj::Form1);
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -324,7 +318,7 @@ TEST(QtSaverWindow, KeysAndButtonsEndThePointerAcrossAHolderDoesNot) {
     // finds the holder under it.
     Saver saver;
     moveTo(Obj::foto4, QPoint(200, 150));
-    platform().YieldToEvents(0.0);
+    testPlatform().YieldToEvents(0.0);
     QWindow* window = widget(Obj::Form1)->windowHandle();
     EXPECT_TRUE(saver.ends([&] { QTest::mousePress(window, Qt::LeftButton, {}, QPoint(210, 160)); }))
         << "button over a holder";
@@ -383,7 +377,7 @@ TEST(QtSaverWindow, AWindowSystemCloseEndsIt) {
 TEST(QtSaverWindow, TextReprintedInBlackLeavesNoPixelChanged) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);
-  Platform& p = platform();
+  Platform& p = testPlatform();
   p.YieldToEvents(0.0);
   const QImage before = onScreen(form);
   for (COLORREF colour : {PaletteColour(14), PaletteColour(3), PaletteColour(0)}) {
@@ -405,7 +399,7 @@ TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
     EXPECT_TRUE(widget(Obj::Form1)->testAttribute(Qt::WA_PaintOnScreen)) << "on X11 the server draws the window";
   }
   QWidget* form = widget(Obj::Form1);
-  Platform& p = platform();
+  Platform& p = testPlatform();
   // Inside the smallest screen the tests meet, Qt's offscreen one of 800 x
   // 800, with the other holders in a row below, out of the way.
   const QPoint a(100, 100), b(400, 300), c(600, 100);
@@ -444,7 +438,7 @@ TEST(QtSaverWindow, HoldersMoveAboveTheDrawingTheLaterAboveTheEarlier) {
 }
 
 // The end of a paced frame: a yield that waits until a moment just ahead.
-void endFrame() { platform().YieldToEvents(platform().Now() + 0.001); }
+void endFrame() { testPlatform().YieldToEvents(testPlatform().Now() + 0.001); }
 
 // Out of the way of the tests below: every holder in a row at the bottom.
 void holdersToTheBottomRow() {
@@ -454,7 +448,7 @@ void holdersToTheBottomRow() {
 // A few yellow and grey pixels scattered over a square, so that a wrong
 // strip of it shows.
 void speckle(QRect square) {
-  Platform& p = platform();
+  Platform& p = testPlatform();
   for (int y = square.top(); y <= square.bottom(); y += 3) {
     for (int x = square.left() + y % 5; x <= square.right(); x += 5) {
       p.SetPixelV(p.hDC(Obj::Form1), x, y, PaletteColour((x + y) % 2 == 0 ? 14 : 7));
@@ -483,7 +477,7 @@ TEST(QtSaverWindow, AHolderMovedAPixelOrTwoLeavesNothingBehindInEitherDirection)
     SCOPED_TRACE(step.what);
     Saver saver;
     QWidget* form = widget(Obj::Form1);
-    Platform& p = platform();
+    Platform& p = testPlatform();
     holdersToTheBottomRow();
     // Off the screen while the drawing alone is read.
     moveTo(Obj::foto0, QPoint(-200, -200));
@@ -519,7 +513,7 @@ TEST(QtSaverWindow, AHolderMovedAPixelOrTwoLeavesNothingBehindInEitherDirection)
 TEST(QtSaverWindow, APhrasePrintedAgainInAnotherColourChangesExactlyItsGlyphs) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);
-  Platform& p = platform();
+  Platform& p = testPlatform();
   holdersToTheBottomRow();
   const QPoint at(120, 300);
   speckle(QRect(at - QPoint(5, 5), QSize(300, 30)));
@@ -572,7 +566,7 @@ TEST(QtSaverWindow, APhrasePrintedAgainInAnotherColourChangesExactlyItsGlyphs) {
 TEST(QtSaverWindow, OfTwoPixelsDrawnAtOnePlaceInAFrameTheLaterShows) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);
-  Platform& p = platform();
+  Platform& p = testPlatform();
   holdersToTheBottomRow();
   p.YieldToEvents(0.0);
   const QPoint a(300, 100), b(301, 100);
@@ -631,7 +625,7 @@ TEST(QtSaverWindow, OfTwoPixelsDrawnAtOnePlaceInAFrameTheLaterShows) {
 TEST(QtSaverWindow, PhrasesPrintedInTurnEachShowTheirOwnGlyphs) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);
-  Platform& p = platform();
+  Platform& p = testPlatform();
   holdersToTheBottomRow();
   const ScreenSize s = p.ScreenMetrics();
   const char* lines[] = {"Ciao", "Arrivederci a tutti", "Ciao", "Ciao"};
@@ -660,7 +654,7 @@ TEST(QtSaverWindow, PhrasesPrintedInTurnEachShowTheirOwnGlyphs) {
 TEST(QtSaverWindow, AWindowThatCoveredItLeavesNothingBehind) {
   Saver saver;
   QWidget* form = widget(Obj::Form1);
-  Platform& p = platform();
+  Platform& p = testPlatform();
   p.SetPixelV(p.hDC(Obj::Form1), 50, 60, PaletteColour(14));
   // Under the window that comes over it: one head whole, one in part.
   moveTo(Obj::foto0, QPoint(150, 40));
@@ -703,18 +697,18 @@ class Recorder final : public EventSink {
 struct Yields {
   Yields() {
     SetUpOnly setUp;
-    platform().SetEventSink(&setUp);
-    platform().Load(form1Design());
-    platform().SetEventSink(&recorder);
+    testPlatform().SetEventSink(&setUp);
+    testPlatform().Load(form1Design());
+    testPlatform().SetEventSink(&recorder);
     // Two passes leave nothing pending, so the next yield starts idle.
-    platform().YieldToEvents(0.0);
-    platform().YieldToEvents(0.0);
+    testPlatform().YieldToEvents(0.0);
+    testPlatform().YieldToEvents(0.0);
     recorder.seen.clear();
   }
   ~Yields() {
-    platform().SetEventSink(nullptr);
-    platform().ShowCursor(TRUE);
-    platform().Unload(Obj::Form1);
+    testPlatform().SetEventSink(nullptr);
+    testPlatform().ShowCursor(TRUE);
+    testPlatform().Unload(Obj::Form1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -728,7 +722,7 @@ struct Yields {
 };
 
 TEST(QtYield, TheGateOpensForWakeUpsForTheTimerAndAfterAWhile) {
-  platform();
+  testPlatform();
   EventGate gate;
   ASSERT_TRUE(gate.arm());
   gate.mayHaveWork(0.0);  // takes the wake-ups of arming itself
@@ -759,7 +753,7 @@ TEST(QtYield, TheGateOpensForWakeUpsForTheTimerAndAfterAWhile) {
 }
 
 TEST(QtYield, AQuietSleepEndsAtAWakeUpOfTheEventLoopFromAnotherThreadOrASignal) {
-  platform();
+  testPlatform();
   EventGate gate;
   ASSERT_TRUE(gate.arm());
   gate.mayHaveWork(0.0);  // takes the wake-ups of arming itself
@@ -790,26 +784,26 @@ TEST(QtYield, AQuietSleepEndsAtAWakeUpOfTheEventLoopFromAnotherThreadOrASignal) 
 }
 
 TEST(QtYield, ACheapYieldStillHandlesWhatIsPendingWhenItStarts) {
-  ASSERT_TRUE(platform().yieldsAreGated()) << "the event loop's wake-ups are seen on this platform";
+  ASSERT_TRUE(testPlatform().yieldsAreGated()) << "the event loop's wake-ups are seen on this platform";
   {
     Yields y;
     QCoreApplication::postEvent(widget(Obj::Form1), new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
-    platform().YieldToEvents(0.0);
+    testPlatform().YieldToEvents(0.0);
     EXPECT_TRUE(y.delivered(Obj::Form1, EventName::KeyDown)) << "input pending before the yield";
   }
   {
     Yields y;
     // Timers do not wake the event loop: the yield itself must know.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    platform().YieldToEvents(0.0);
+    testPlatform().YieldToEvents(0.0);
     EXPECT_TRUE(y.delivered(Obj::Timer1, EventName::Timer)) << "a timer due before the yield";
   }
   {
     Yields y;
     QWidget* form = widget(Obj::Form1);
     const QPoint spot(3, form->height() - 3);
-    platform().SetPixelV(platform().hDC(Obj::Form1), spot.x(), spot.y(), PaletteColour(14));
-    platform().YieldToEvents(0.0);
+    testPlatform().SetPixelV(testPlatform().hDC(Obj::Form1), spot.x(), spot.y(), PaletteColour(14));
+    testPlatform().YieldToEvents(0.0);
     const QImage screen = form->screen()->grabWindow(form->winId()).toImage();
     EXPECT_EQ(colourAt(screen, spot), QColor(0xFF, 0xFF, 0x55)) << "a pixel drawn before the yield is on the screen";
   }
@@ -825,7 +819,7 @@ class InhibitorRecord final : public IdleInhibitor {
 };
 
 TEST(QtScreenSaverInhibit, TheIdleInhibitorIsHeldOnlyWhileAskedForAndTheWindowIsShown) {
-  platform();  // the application, for the session bus and the platform's name
+  testPlatform();  // the application, for the session bus and the platform's name
   InhibitorRecord a, b;
   ScreenSaverInhibit inhibit;
   enum Step { Inhibit, Release, ShowA, ShowB, Hide };
@@ -861,7 +855,7 @@ TEST(QtScreenSaverInhibit, TheIdleInhibitorIsHeldOnlyWhileAskedForAndTheWindowIs
 // holder under the pointer takes the press at its own place and keeps the
 // moves and releases, the later holder lying above the earlier.
 TEST(QtWaylandInput, APressGoesToTheTopmostHolderUnderThePointerElseToTheWindow) {
-  platform();
+  testPlatform();
   Recorder recorder;
   EventRelay relay;
   relay.sink = &recorder;

@@ -19,22 +19,13 @@
 #include <vector>
 
 #include "backends/qt/qt_platform.h"
+#include "qt_test_platform.h"
 #include "scene/saver_window.h"
 #include "settings/settings_dialog.h"
 #include "startup/program.h"
 
 namespace gribolin {
 namespace {
-
-QtPlatform& platform() {
-  static int argc = 1;
-  static char name[] = "gribolin_qt_monitor_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: Qt's own objects must not be torn down by static
-  // destructors after main has returned.
-  static QtPlatform* p = new QtPlatform(argc, argv, QtPlatformOptions{false});
-  return *p;
-}
 
 // A screen of the offscreen platform: its name is what it is known by.
 struct FakeScreen {
@@ -44,7 +35,7 @@ struct FakeScreen {
 
 // The screens as they are to be from now on; Qt reports what changed.
 void setScreens(const std::vector<FakeScreen>& screens) {
-  platform();
+  testPlatform();
   QJsonArray list;
   for (const FakeScreen& s : screens) {
     list.append(QJsonObject{{"name", QString::fromStdString(s.name)},
@@ -68,7 +59,7 @@ void setScreens(const std::vector<FakeScreen>& screens) {
 // The screens as wanted, the first of them the primary: Qt makes the first
 // screen it is given the primary, and the next in line once that goes.
 void resetScreens(const std::vector<FakeScreen>& wanted) {
-  platform();
+  testPlatform();
   const std::string primary = QGuiApplication::primaryScreen()->name().toStdString();
   if (primary != wanted.front().name) {
     std::vector<FakeScreen> now;
@@ -92,11 +83,11 @@ const FakeScreen kMirror{"mirror", 0, 0, 1280, 1024};
 
 std::vector<QWidget*> covers() {
   std::vector<QWidget*> all;
-  for (void* w : platform().monitorCovers()) all.push_back(static_cast<QWidget*>(w));
+  for (void* w : testPlatform().monitorCovers()) all.push_back(static_cast<QWidget*>(w));
   return all;
 }
 
-QWidget* form1() { return static_cast<QWidget*>(platform().widgetOf(Obj::Form1)); }
+QWidget* form1() { return static_cast<QWidget*>(testPlatform().widgetOf(Obj::Form1)); }
 
 // "x,y wxh" of each cover, sorted: short to compare and to read.
 std::vector<std::string> coverPlaces() {
@@ -127,7 +118,7 @@ void expectEveryMonitorCoveredOrShowingTheScene(const char* when) {
 // cursor hidden.
 class SetUpOnly final : public EventSink {
  public:
-  SetUpOnly() : shutdown(platform(), options), window(platform(), options, shared, shutdown) {}
+  SetUpOnly() : shutdown(testPlatform(), options), window(testPlatform(), options, shared, shutdown) {}
   bool handles(Obj obj, EventName name) const override { return obj == Obj::Form1 && name == EventName::Load; }
   void handle(const Event&) override { window.setUp(); }
   RunOptions options;
@@ -143,20 +134,20 @@ class Saver final : public EventSink {
   explicit Saver(const std::vector<FakeScreen>& screens, bool real = false) {
     resetScreens(screens);
     SetUpOnly setUp;
-    platform().SetEventSink(&setUp);
-    platform().Load(form1Design());
+    testPlatform().SetEventSink(&setUp);
+    testPlatform().Load(form1Design());
     if (real) {
-      program = std::make_unique<Program>(platform(), options);
+      program = std::make_unique<Program>(testPlatform(), options);
     } else {
-      platform().SetEventSink(this);
+      testPlatform().SetEventSink(this);
     }
     QApplication::processEvents();
   }
   ~Saver() override {
-    platform().SetEventSink(nullptr);
+    testPlatform().SetEventSink(nullptr);
     // Back to a count of 0, whether the saver's end has shown it already or not.
-    for (int n = platform().ShowCursor(TRUE); n != 0;) n = platform().ShowCursor(n > 0 ? FALSE : TRUE);
-    platform().Unload(Obj::Form1);
+    for (int n = testPlatform().ShowCursor(TRUE); n != 0;) n = testPlatform().ShowCursor(n > 0 ? FALSE : TRUE);
+    testPlatform().Unload(Obj::Form1);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -290,13 +281,13 @@ TEST(QtMonitorCovers, NoneOnceTheSaverWindowGoesNorForTheDialogNorBeforeTheWindo
     EXPECT_EQ(covers().size(), 1u);
   }
   EXPECT_TRUE(covers().empty()) << "unloaded with the saver window";
-  platform().Load(form1Design());
+  testPlatform().Load(form1Design());
   EXPECT_TRUE(covers().empty()) << "loaded, not shown: the preview and the host's window have no covers";
-  platform().Unload(Obj::Form1);
-  platform().Show(form2Design());
+  testPlatform().Unload(Obj::Form1);
+  testPlatform().Show(form2Design());
   QApplication::processEvents();
   EXPECT_TRUE(covers().empty()) << "the settings dialog covers nothing";
-  platform().Unload(Obj::Form2);
+  testPlatform().Unload(Obj::Form2);
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
