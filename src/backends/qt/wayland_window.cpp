@@ -2,7 +2,7 @@
 
 #ifdef GRIBOLIN_HAVE_WAYLAND
 
-#include <QRegion>
+#include <QRect>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,9 +27,9 @@ namespace {
 
 // Lists of many small rectangles (ten stars a frame for minutes while the
 // compositor shows nothing) are merged into their bounding box.  Below
-// that they are kept as they come: copying a few overlapping rectangles
-// twice costs less than cutting them into bands, and the bounding box of a
-// frame's stars and heads would be most of the screen.
+// that they are kept as they come: compose() copies each pixel once however
+// they overlap, and the bounding box of a frame's stars and heads would be
+// most of the screen.
 constexpr std::size_t kMostRectangles = 256;
 // Two buffers: the compositor keeps the one it shows until the next
 // arrives, and we fill the other.  Should both be with it, the frame's
@@ -80,34 +81,6 @@ struct Mapping {
     return QRect(QPoint(x(r.left()), y(r.top())), QPoint(x(r.right() + 1) - 1, y(r.bottom() + 1) - 1));
   }
 };
-
-// Copies logical rectangle `r` of an image whose top-left pixel is logical
-// (originX, originY) into the buffer, nearest-neighbour.
-void copyMapped(const std::uint32_t* from, int fromStride, int originX, int originY, std::uint32_t* buffer,
-                const Mapping& m, const QRect& r) {
-  const QRect to = m.toBuffer(r);
-  if (to.isEmpty()) return;
-  const bool same = m.bufferWidth == m.width;
-  int lastRow = -1;
-  for (int y = to.top(); y <= to.bottom(); ++y) {
-    const int ly = static_cast<int>(static_cast<long long>(y) * m.height / m.bufferHeight);
-    std::uint32_t* dst = buffer + static_cast<std::ptrdiff_t>(y) * m.bufferWidth + to.left();
-    if (ly == lastRow) {
-      // The same logical row as the buffer row above.
-      std::memcpy(dst, dst - m.bufferWidth, static_cast<std::size_t>(to.width()) * 4);
-      continue;
-    }
-    lastRow = ly;
-    const std::uint32_t* src = from + static_cast<std::ptrdiff_t>(ly - originY) * fromStride - originX;
-    if (same) {
-      std::memcpy(dst, src + r.left(), static_cast<std::size_t>(r.width()) * 4);
-      continue;
-    }
-    for (int x = to.left(); x <= to.right(); ++x) {
-      *dst++ = src[static_cast<long long>(x) * m.width / m.bufferWidth];
-    }
-  }
-}
 
 }  // namespace
 
@@ -369,46 +342,122 @@ struct WaylandWindow::Connection {
   // Composes part of the window into a buffer: the drawing where no picture
   // covers it (pictures are opaque), and the pictures over it in their
   // order.  Each pixel once, however often the rectangles overlap: a moved
-  // head's last three places overlap almost wholly.
+  // head's last three places overlap almost wholly.  Band by band, so that
+  // nothing is allocated: where no rectangle or picture begins or ends, the
+  // rows are alike, so the rectangles' spans are merged once for the band,
+  // cut where a picture begins or ends, and each piece copied row by row
+  // from whatever is on top of it.
   void compose(std::uint32_t* pixels, const Rectangles& rectangles) {
-    // Stars are single pixels, scattered: each is composed by itself, and
-    // only the larger rectangles are merged (a union of many costs more
-    // than the copying it saves).
-    QRegion region;
+    const QRect window(0, 0, width, height);
+    composing.clear();
     for (const QRect& r : rectangles) {
-      if (r.width() * r.height() <= kSmall) {
-        composeSmall(pixels, r);
-      } else {
-        region += r;
-      }
+      const QRect inside = r.intersected(window);
+      if (!inside.isEmpty()) composing.push_back(inside);
     }
-    QRegion uncovered = region;
-    for (const Holder& h : holders) uncovered -= h.at;
-    for (const QRect& part : uncovered) copyMapped(drawing, drawingStride, 0, 0, pixels, map, part);
-    for (const Holder& h : holders) {
-      const Picture& p = pictures[h.picture];
-      for (const QRect& part : region.intersected(h.at)) {
-        copyMapped(p.pixels.data(), p.width, h.at.x(), h.at.y(), pixels, map, part);
+    std::sort(composing.begin(), composing.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    // A sweep down the rows: `active` holds the rectangles on row y.
+    active.clear();
+    std::size_t next = 0;
+    int y = 0;
+    while (next < composing.size() || !active.empty()) {
+      if (active.empty()) y = std::max(y, composing[next].top());
+      while (next < composing.size() && composing[next].top() <= y) active.push_back(composing[next++]);
+      int end = next < composing.size() ? composing[next].top() : height;
+      for (const QRect& r : active) end = std::min(end, r.bottom() + 1);
+      for (const Holder& h : holders) {
+        if (h.at.top() > y) end = std::min(end, h.at.top());
+        if (h.at.bottom() >= y) end = std::min(end, h.at.bottom() + 1);
       }
+      composeBand(pixels, y, end);
+      y = end;
+      active.erase(std::remove_if(active.begin(), active.end(), [y](const QRect& r) { return r.bottom() < y; }),
+                   active.end());
     }
   }
 
-  static constexpr int kSmall = 16;
-  // A few pixels: each from the topmost picture over it, or the drawing.
-  void composeSmall(std::uint32_t* pixels, const QRect& r) {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      for (int x = r.left(); x <= r.right(); ++x) {
-        std::uint32_t colour = drawing[static_cast<std::ptrdiff_t>(y) * drawingStride + x];
-        for (auto h = holders.rbegin(); h != holders.rend(); ++h) {
-          if (!h->at.contains(x, y)) continue;
-          const Picture& p = pictures[h->picture];
-          colour = p.pixels[static_cast<std::size_t>((y - h->at.y()) * p.width + (x - h->at.x()))];
-          break;
-        }
-        copyMapped(&colour, 1, x, y, pixels, map, QRect(x, y, 1, 1));
+  // Rows top..end-1 of the rectangles in `active`, where each of them, and
+  // each picture, covers either all of these rows or none.
+  void composeBand(std::uint32_t* pixels, int top, int end) {
+    spans.clear();
+    for (const QRect& r : active) spans.emplace_back(r.left(), r.right() + 1);
+    std::sort(spans.begin(), spans.end());
+    cuts.clear();
+    for (const Holder& h : holders) {
+      if (h.at.top() > top || h.at.bottom() < top) continue;
+      cuts.push_back(h.at.left());
+      cuts.push_back(h.at.right() + 1);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    pieces.clear();
+    std::size_t i = 0;
+    while (i < spans.size()) {
+      // Spans that overlap or touch are one.
+      int from = spans[i].first;
+      int to = spans[i].second;
+      for (++i; i < spans.size() && spans[i].first <= to; ++i) to = std::max(to, spans[i].second);
+      // Pieces between the pictures' edges, each from what is on top.
+      auto cut = cuts.begin();
+      while (from < to) {
+        while (cut != cuts.end() && *cut <= from) ++cut;
+        const int pieceEnd = cut != cuts.end() ? std::min(*cut, to) : to;
+        pieces.push_back({from, pieceEnd, map.x(from), map.x(pieceEnd), topmostAt(from, top)});
+        from = pieceEnd;
       }
     }
+    for (int y = top; y < end; ++y) {
+      const int first = map.y(y), last = map.y(y + 1);
+      if (first >= last) continue;
+      for (const Piece& piece : pieces) copySpan(pixels, sourceAt(piece, y), first, last, piece);
+    }
   }
+
+  // Logical pixels from..end-1 of a row, the buffer columns left..right-1
+  // that show them, and the holder on top of them (-1: none, so the drawing).
+  struct Piece {
+    int from, end, left, right, holder;
+  };
+
+  // The topmost holder over logical pixel (x, y), or -1.
+  int topmostAt(int x, int y) const {
+    for (auto h = holders.rbegin(); h != holders.rend(); ++h) {
+      if (h->at.contains(x, y)) return static_cast<int>(holders.rend() - h) - 1;
+    }
+    return -1;
+  }
+
+  // The first pixel of `piece` on row y, in its source.
+  const std::uint32_t* sourceAt(const Piece& piece, int y) const {
+    if (piece.holder < 0) return drawing + static_cast<std::ptrdiff_t>(y) * drawingStride + piece.from;
+    const Holder& h = holders[static_cast<std::size_t>(piece.holder)];
+    const Picture& p = pictures[h.picture];
+    return p.pixels.data() + static_cast<std::ptrdiff_t>(y - h.at.y()) * p.width + (piece.from - h.at.x());
+  }
+
+  // A piece of a logical row, its first pixel at `source`, into buffer rows
+  // first..last-1, nearest-neighbour.
+  void copySpan(std::uint32_t* pixels, const std::uint32_t* source, int first, int last, const Piece& piece) const {
+    if (piece.left >= piece.right) return;
+    std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(first) * map.bufferWidth + piece.left;
+    const auto bytes = static_cast<std::size_t>(piece.right - piece.left) * 4;
+    if (map.bufferWidth == map.width) {
+      std::memcpy(row, source, bytes);
+    } else {
+      std::uint32_t* to = row;
+      for (int x = piece.left; x < piece.right; ++x) {
+        *to++ = source[static_cast<long long>(x) * map.width / map.bufferWidth - piece.from];
+      }
+    }
+    // The other buffer rows of the same logical row.
+    for (int below = first + 1; below < last; ++below) {
+      std::memcpy(row + static_cast<std::ptrdiff_t>(below - first) * map.bufferWidth, row, bytes);
+    }
+  }
+
+  // compose()'s working lists, kept so that a frame allocates nothing.
+  Rectangles composing, active;
+  std::vector<std::pair<int, int>> spans;
+  std::vector<int> cuts;
+  std::vector<Piece> pieces;
 
   void addDamage(const QRect& r) {
     const QRect clipped = r.intersected(QRect(0, 0, width, height));
